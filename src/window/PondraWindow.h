@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+
+class CartTabHost;
+class ImageButton;
+class PondraAudioLevelView;
+class ImportProgressSheet;
+class QAction;
+class QButtonGroup;
+class VornButton;
+class VornPopUpButton;
+class VornSlider;
+class WorkspaceController;
+
+// The workspace window and its "Workspace" layout, built in code: the cart
+// tabs above a bottom bar of the mode switch, the transport buttons, the
+// master volume and the output pop-up; and the main menu. Every outlet's
+// object name is its outlet name; every menu action's object name is its
+// action's name. Keys and the close request go to the window controller.
+class PondraWindow final : public QMainWindow {
+public:
+    static constexpr int kBottomBarHeight = 63;
+    // Mode buttons' ids in the mode group.
+    static constexpr int kEditMode = 0;
+    static constexpr int kShowMode = 1;
+
+    explicit PondraWindow(WorkspaceController& controller);
+    ~PondraWindow() override;
+
+    CartTabHost* tabs() const { return _tabs; }
+    QButtonGroup* modeButton() const { return _mode; }
+    ImageButton* pauseAllButton() const { return _pauseAll; }
+    ImageButton* duckingButton() const { return _ducking; }
+    VornButton* panicButton() const { return _panic; }
+    VornSlider* volumeSlider() const { return _volume; }
+    VornPopUpButton* outputs() const { return _outputs; }
+    PondraAudioLevelView* audioLevel() const { return _audioLevel; }
+    QWidget* buttonsContainer() const { return _buttonsContainer; }
+    QWidget* volumeContainer() const { return _volumeContainer; }
+    ImportProgressSheet* importProgress() const { return _importProgress; }
+    // The menu action of that name ("undo", "saveDocument", ...); null when none.
+    QAction* action(const QString& name) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildLayout();
+    QWidget* buildBottomBar(QWidget* parent);
+    void buildMenus();
+    QAction* addAction(QMenu* menu, const char* name, const QString& title,
+                       const QKeySequence& shortcut, void (WorkspaceController::*slot)());
+
+    WorkspaceController& _controller;
+    CartTabHost* _tabs = nullptr;
+    QButtonGroup* _mode = nullptr;
+    ImageButton* _pauseAll = nullptr;
+    ImageButton* _ducking = nullptr;
+    VornButton* _panic = nullptr;
+    VornSlider* _volume = nullptr;
+    VornPopUpButton* _outputs = nullptr;
+    PondraAudioLevelView* _audioLevel = nullptr;
+    QWidget* _buttonsContainer = nullptr;
+    QWidget* _volumeContainer = nullptr;
+    ImportProgressSheet* _importProgress = nullptr;
+    std::map<QString, QAction*> _actions;
+};
