@@ -3,11 +3,13 @@
 #include "app/PondraSession.h"
 #include "audio/device/KivAudioHardware.h"
 #include "foundation/ThreadRole.h"
+#include "model/TemporaryMediaFolder.h"
 #include "platform/alias/FileDescriptorLimit.h"
 #include "platform/crash/CrashWriter.h"
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     // Before anything else can crash; the next launch offers what it writes.
     CrashWriter::install("Pondra", CrashWriter::reportsFolder("Pondra"));
     raiseFileDescriptorLimit();
+    // Before any show opens, so none names them; off the window's thread, as
+    // a crash may have left gigabytes. Joined when main returns.
+    const std::jthread leftovers([] { TemporaryMediaFolder::removeLeftovers(); });
     Pondra application(argc, argv);
     // Qt has taken its own arguments out: what is left names shows.
     std::vector<std::string> rest;

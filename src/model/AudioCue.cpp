@@ -71,6 +71,7 @@ std::shared_ptr<AudioCue> AudioCue::initWithFile(const std::string& path,
     cue->_audioDevice = device;
     KivAudioSource& source = *cue->_audioSource;
     source.setDevice(std::move(device));
+    cue->_openedIdentityChanges = alias ? alias->identityChanges() : 0;
     source.setAlias(std::move(alias));
     source.setDefaultVolumes();
     cue->_routing.routeDefaults();
@@ -149,11 +150,20 @@ void AudioCue::updateFile(const std::string& path, std::shared_ptr<KivAlias> ali
     assertMainThread();
     _file = path;
     _mediaMissing = mediaMissing(path, alias);
+    _openedIdentityChanges = alias ? alias->identityChanges() : 0;
     _audioSource->setAlias(std::move(alias));
     // The cue's pair is routed in its own mixer: the new file's channels take it.
     _routing.routeFile();
     _playback.updateSlices();
     _playback.updateState();
+}
+
+void AudioCue::reopenFile() {
+    const auto alias = _audioSource->alias();
+    _openedIdentityChanges = alias ? alias->identityChanges() : 0;
+    _audioSource->reopenFile();
+    _routing.routeFile();
+    _playback.updateSlices();
 }
 
 void AudioCue::moveFile(const std::string& path, const std::shared_ptr<KivAlias>& alias) {
@@ -166,6 +176,9 @@ void AudioCue::moveFile(const std::string& path, const std::shared_ptr<KivAlias>
     // The meta buffer shares the reference: it reads on from the file it has
     // open and finds the moved one if it opens the file again.
     current->refer(*alias);
+    // The file the save put in the package is the one the source has open,
+    // or a copy of it: nothing to open anew.
+    _openedIdentityChanges = current->identityChanges();
     checkMedia();
 }
 
@@ -230,7 +243,17 @@ bool AudioCue::isBroken() const {
 
 bool AudioCue::checkMedia() {
     assertMainThread();
-    setMediaMissing(mediaMissing(_file, _audioSource->alias()));
+    const bool wasMissing = _mediaMissing;
+    const auto alias = _audioSource->alias();
+    const bool missing = mediaMissing(_file, alias);
+    // A playing cue plays on from what it has open; it takes the new file
+    // at its next play.
+    if (!missing && alias && !_audioSource->isPlaying() &&
+        (alias->identityChanges() != _openedIdentityChanges ||
+         (wasMissing && !_audioSource->isValid()))) {
+        reopenFile();
+    }
+    setMediaMissing(missing);
     return !_mediaMissing;
 }
 

@@ -140,7 +140,9 @@ public:
     // a trigger, at a save.
     bool isMediaMissing() const { return _mediaMissing; }
     // Looks for the file again (a file deleted while the show is open is
-    // found out here); true while it is there or the cue has none.
+    // found out here); true while it is there or the cue has none. A stopped
+    // cue opens its file anew when the one it had open was replaced, or when
+    // it comes back after it was missing (its disk mounted again).
     bool checkMedia();
     ChangeSignal<bool>& playingChanged() { return _playback.playingChanged(); }
     ChangeSignal<float>& progressChanged() { return _playback.progressChanged(); }
@@ -278,6 +280,9 @@ private:
 
     void panicAction() override { _playback.panicAction(); }
     void setMediaMissing(bool missing);
+    // Rebuilds the source on the alias's present file; routes and slices as
+    // for a new file.
+    void reopenFile();
 
     std::string _file;
     std::optional<std::string> _documentPath;
@@ -285,6 +290,8 @@ private:
     std::shared_ptr<KivAudioDevice> _audioDevice;
     bool _saved = false;
     bool _mediaMissing = false;
+    // The alias's identity changes when the source last opened its file.
+    std::uint64_t _openedIdentityChanges = 0;
     PondraColor _color = PondraColor::defaultColor();
     ChangeSignal<PondraColor> _colorChanged;
     Signal<> _triggerRefused;

@@ -5,31 +5,85 @@
 #include "platform/files/FileOperations.h"
 #include "platform/files/SymlinkChain.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr unsigned kFolderNumbers = 1000000;
+constexpr std::string_view kFolderPrefix = "pondra-";
+
+std::string parentFolder(const std::string& state) {
+    return state + "/Pondra";
+}
+
+// The process a folder named "pondra-<pid>-<n>" belongs to; 0 for any other name.
+pid_t ownerOf(std::string_view name) {
+    if (!name.starts_with(kFolderPrefix)) {
+        return 0;
+    }
+    name.remove_prefix(kFolderPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end == name.data() + name.size() || *end != '-' || pid <= 0) {
+        return 0;
+    }
+    return pid;
+}
+
+// A process of another user answers EPERM: it runs, so its folder stays.
+bool isRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 } // namespace
 
-std::string TemporaryMediaFolder::cachesFolder() {
-    if (const char* caches = std::getenv("XDG_CACHE_HOME"); caches != nullptr && caches[0] == '/') {
-        return caches;
+std::string TemporaryMediaFolder::stateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        return state;
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.cache";
+        return std::string(home) + "/.local/state";
     }
     return {};
 }
 
-TemporaryMediaFolder::TemporaryMediaFolder(const std::string& caches,
+void TemporaryMediaFolder::removeLeftovers(const std::string& state) {
+    if (state.empty()) {
+        return;
+    }
+    const std::string parent = parentFolder(state);
+    std::vector<std::string> gone;
+    if (DIR* folder = ::opendir(parent.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const pid_t owner = ownerOf(entry->d_name);
+            if (owner != 0 && owner != ::getpid() && !isRunning(owner)) {
+                gone.emplace_back(parent + "/" + entry->d_name);
+            }
+        }
+        ::closedir(folder);
+    }
+    for (const std::string& path : gone) {
+        if (const int error = FileOperations::removeTree(path); error != 0) {
+            logFormat("Failed to remove media left by an ended process at %s: %s", path.c_str(),
+                      FileOperations::errorText(error).c_str());
+        }
+    }
+}
+
+TemporaryMediaFolder::TemporaryMediaFolder(const std::string& state,
                                            const std::function<unsigned()>& number) {
-    const std::string parent = caches + "/Pondra";
-    if (caches.empty()) {
+    const std::string parent = parentFolder(state);
+    if (state.empty()) {
         logFormat("Failed to create temporary directory at %s: %s", parent.c_str(),
-                  "no caches folder is known");
+                  "no state folder is known");
         return;
     }
     int error = FileOperations::makeDirectories(parent);
@@ -37,7 +91,9 @@ TemporaryMediaFolder::TemporaryMediaFolder(const std::string& caches,
         const auto nextNumber = [&number] {
             return (number ? number() : FileOperations::randomNumber()) % kFolderNumbers;
         };
-        error = FileOperations::makeUniqueDirectory(parent, "pondra-", _path, nextNumber);
+        // The process's id in the name tells a later start whether we still run.
+        const std::string prefix = std::string(kFolderPrefix) + std::to_string(::getpid()) + "-";
+        error = FileOperations::makeUniqueDirectory(parent, prefix, _path, nextNumber);
     }
     if (error != 0) {
         logFormat("Failed to create temporary directory at %s: %s", parent.c_str(),

@@ -7,19 +7,28 @@
 #include <optional>
 #include <string>
 
-// A workspace's folder for imported media, "<caches>/Pondra/pondra-<n>",
+// A workspace's folder for imported media, "<state>/Pondra/pondra-<pid>-<n>",
 // created so that no two workspaces, of this process or another, share one.
-// Failures are only logged: without a folder, imports fail and the workspace
-// goes on. Removed with everything in it when the workspace closes.
+// It lies in the state folder, not the cache: until the show is saved it
+// holds the only copy of what the operator dropped, which no cache cleaner
+// may take. Failures are only logged: without a folder, imports fail and the
+// workspace goes on. Removed with everything in it when the workspace closes;
+// the folders of a process that ended without closing them go at the next
+// start (removeLeftovers).
 //
-// Main thread, except copyFileIntoTmp(), which runs on any thread.
+// Main thread, except copyFileIntoTmp() and removeLeftovers(), which run on
+// any thread.
 class TemporaryMediaFolder {
 public:
-    // $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache; empty
-    // when neither is known.
-    static std::string cachesFolder();
+    // $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state;
+    // empty when neither is known.
+    static std::string stateFolder();
 
-    explicit TemporaryMediaFolder(const std::string& caches = cachesFolder(),
+    // Removes the import folders under `state` whose process is gone; those
+    // of running processes (this one too) stay. Failures are logged.
+    static void removeLeftovers(const std::string& state = stateFolder());
+
+    explicit TemporaryMediaFolder(const std::string& state = stateFolder(),
                                   const std::function<unsigned()>& number = {});
     ~TemporaryMediaFolder();
     TemporaryMediaFolder(const TemporaryMediaFolder&) = delete;

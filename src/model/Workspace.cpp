@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <utility>
 
-Workspace::Workspace(std::shared_ptr<KivAudioDevice> device, const std::string& caches)
+Workspace::Workspace(std::shared_ptr<KivAudioDevice> device, const std::string& state)
     : _logger(std::make_shared<PondraLogger>())
     , _output(std::move(device), undoManager())
-    , _tmp(caches) {}
+    , _tmp(state) {}
 
 Workspace::~Workspace() {
     for (const auto& cart : _carts) {

@@ -26,9 +26,9 @@ public:
     // The device (the default output device unless told) is engaged, so it
     // is open while the workspace lives; device channel 1, no carts, a new
     // logger, master volume 1.0, ducked volume 0.15, no settings, and a new
-    // temporary folder under `caches`.
+    // temporary folder under `state`.
     explicit Workspace(std::shared_ptr<KivAudioDevice> device = defaultDevice(),
-                       const std::string& caches = TemporaryMediaFolder::cachesFolder());
+                       const std::string& state = TemporaryMediaFolder::stateFolder());
     // Clears the workspace of every cart it still holds.
     ~Workspace() override;
     Workspace(const Workspace&) = delete;

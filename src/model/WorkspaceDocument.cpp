@@ -15,6 +15,7 @@
 #include "model/WorkspaceArchive.h"
 #include "model/WorkspaceSavePlan.h"
 #include "model/WorkspaceSettings.h"
+#include "platform/alias/FileDescriptorLimit.h"
 #include "platform/alias/KivAlias.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/PathIdentity.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr const char* kVersion = PONDRA_VERSION;
 constexpr int kReadingLogLevel = 3;
+// Descriptors kept free for what the program opens besides the cues' files:
+// fonts, devices, effects, the next save.
+constexpr std::uint64_t kReservedDescriptors = 256;
 
 // The whole "document" file, refused past the size limit before it is read,
 // and its state as read.
@@ -62,6 +66,23 @@ bool pointsAt(const AudioCue& cue, const std::string& path) {
     return alias && alias->fullPath() == path;
 }
 
+// Every cue keeps its file open for its reader: a show with more cues than
+// the machine lets us open files is refused whole, not opened half silent.
+std::optional<std::string> tooManyCues(const std::vector<std::shared_ptr<Cart>>& carts) {
+    std::uint64_t cues = 0;
+    for (const auto& cart : carts) {
+        cues += cart->cues().size();
+    }
+    const auto free = freeFileDescriptors();
+    if (!free || cues + kReservedDescriptors <= *free) {
+        return std::nullopt;
+    }
+    const std::uint64_t room = *free > kReservedDescriptors ? *free - kReservedDescriptors : 0;
+    return "the show has " + std::to_string(cues) + " cues, each keeping its file open, and " +
+           "this machine lets Pondra open only " + std::to_string(room) +
+           " more files (raise the limit on open files, \"ulimit -n\", to open it)";
+}
+
 } // namespace
 
 void Workspace::initializeUntitled() {
@@ -82,6 +103,12 @@ bool Workspace::readFromPackage(const std::string& path, KivError& error) {
     FileOperations::FileState state;
     const auto text = readDocument(path + "/" + PackagePath::kDocumentFile, reason, state);
     auto archive = text ? WorkspaceArchive::fromText(*text, reason) : std::nullopt;
+    if (archive) {
+        if (auto refused = tooManyCues(archive->carts)) {
+            reason = std::move(*refused);
+            archive.reset();
+        }
+    }
     if (!archive) {
         error = SavingError::readFailed(path, reason);
         return false;

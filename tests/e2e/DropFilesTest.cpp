@@ -70,7 +70,7 @@ TEST_F(DropFiles, AFileCutShortDuringItsCopyIsRefusedAndAddsNothing) {
         while (std::chrono::steady_clock::now() < end) {
             std::error_code error;
             for (const auto& folder :
-                 std::filesystem::directory_iterator(path("home/.cache/Pondra"), error)) {
+                 std::filesystem::directory_iterator(path("home/.local/state/Pondra"), error)) {
                 if (std::filesystem::exists(folder.path() / "long.wav")) {
                     cut = ::truncate(file.c_str(), 100 * 1024) == 0;
                     return;
@@ -92,7 +92,7 @@ TEST_F(DropFiles, AFileCutShortDuringItsCopyIsRefusedAndAddsNothing) {
     // Nothing of it stays in the show's media.
     std::error_code error;
     for (const auto& folder :
-         std::filesystem::directory_iterator(path("home/.cache/Pondra"), error)) {
+         std::filesystem::directory_iterator(path("home/.local/state/Pondra"), error)) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "long.wav")) << folder.path();
     }
     const auto exit = quit(window);

@@ -12,7 +12,7 @@ protected:
     std::optional<std::filesystem::path> mediaFolderHolding(const std::string& name) const {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(path("home/.cache/Pondra"), error)) {
+             std::filesystem::directory_iterator(path("home/.local/state/Pondra"), error)) {
             if (std::filesystem::exists(entry.path() / name)) {
                 return entry.path();
             }

@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 class AudioCuePlayback : public CueEngineFixture {};
@@ -355,4 +356,36 @@ TEST_F(AudioCuePlayback, StoppedKeepingItsPlaceACuePlaysOnFromWhereItWas) {
     cue->play();
     const std::size_t cycle = render();
     EXPECT_NEAR(cycleOutput(cycle, 0).front(), static_cast<float>(at * kRate) * kStep, kStep);
+}
+
+// A file replaced at its path (written beside it and renamed over it, as
+// editors save) is what the cue plays from its next trigger; the reader of
+// the old file is let go.
+TEST_F(AudioCuePlayback, AFileReplacedAtItsPathIsPlayedFromTheNextTrigger) {
+    const std::string path = levelFile("a.wav", 0.25f, 2.0);
+    auto cue = cueOf(path);
+    const auto peakOfATrigger = [&] {
+        cue->triggerDown();
+        const std::size_t first = capturedCycles();
+        render(20);
+        const auto heard = outputFrom(first);
+        float peak = 0.0f;
+        for (const float sample : heard) {
+            peak = std::max(peak, std::abs(sample));
+        }
+        cue->triggerDown();
+        for (int i = 0; i < 40 && cue->isPlaying(); ++i) {
+            render(static_cast<std::uint32_t>(0.1 * kRate / kCycle) + 1);
+            advance(0.1);
+        }
+        EXPECT_FALSE(cue->isPlaying());
+        return peak;
+    };
+    const float before = peakOfATrigger();
+    ASSERT_GT(before, 0.01f);
+
+    std::filesystem::rename(levelFile("a.wav.new", 0.5f, 2.0), path);
+    const float after = peakOfATrigger();
+    EXPECT_FALSE(cue->isBroken());
+    EXPECT_NEAR(after / before, 2.0f, 0.02f) << "the cue still plays the file that was replaced";
 }

@@ -4,6 +4,8 @@
 #include "support/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -20,44 +22,45 @@ std::function<unsigned()> numbers(std::vector<unsigned> sequence) {
 class TemporaryMediaFolderTest : public ::testing::Test {
 protected:
     AudioFixtures::TempFolder folder;
-    const std::string caches = folder.path("cache");
+    const std::string state = folder.path("state");
+    const std::string pid = std::to_string(::getpid());
 };
 
 TEST_F(TemporaryMediaFolderTest, TwoFoldersNeverShareANumber) {
-    TemporaryMediaFolder first(caches, numbers({1000005}));
-    TemporaryMediaFolder second(caches, numbers({5, 5, 7}));
-    EXPECT_EQ(first.path(), caches + "/Pondra/pondra-5");
-    EXPECT_EQ(second.path(), caches + "/Pondra/pondra-7");
+    TemporaryMediaFolder first(state, numbers({1000005}));
+    TemporaryMediaFolder second(state, numbers({5, 5, 7}));
+    EXPECT_EQ(first.path(), state + "/Pondra/pondra-" + pid + "-5");
+    EXPECT_EQ(second.path(), state + "/Pondra/pondra-" + pid + "-7");
     EXPECT_TRUE(std::filesystem::is_directory(second.path()));
 }
 
 TEST_F(TemporaryMediaFolderTest, RemovedWithItsMediaWhenClosed) {
     std::string path;
     {
-        TemporaryMediaFolder tmp(caches);
+        TemporaryMediaFolder tmp(state);
         path = tmp.path();
         writeBytes(folder.path("x.wav"), "x");
         ASSERT_TRUE(tmp.copyFileIntoTmp(folder.path("x.wav")));
     }
     EXPECT_FALSE(path.empty());
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(std::filesystem::exists(caches + "/Pondra"));
+    EXPECT_TRUE(std::filesystem::exists(state + "/Pondra"));
 }
 
 TEST_F(TemporaryMediaFolderTest, AFailureToCreateIsLoggedAndImportsFail) {
-    writeBytes(caches, "a file where the caches folder should be");
+    writeBytes(state, "a file where the state folder should be");
     CapturingLogSink log;
-    TemporaryMediaFolder tmp(caches);
+    TemporaryMediaFolder tmp(state);
     EXPECT_TRUE(tmp.path().empty());
     ASSERT_EQ(log.lines().size(), 1U);
     EXPECT_EQ(log.lines()[0],
-              "Failed to create temporary directory at " + caches + "/Pondra: Not a directory");
+              "Failed to create temporary directory at " + state + "/Pondra: Not a directory");
     writeBytes(folder.path("x.wav"), "x");
     EXPECT_EQ(tmp.copyFileIntoTmp(folder.path("x.wav")), std::nullopt);
 }
 
 TEST_F(TemporaryMediaFolderTest, ImportsOfOneNameAreNumberedAndKeepTheirBytes) {
-    TemporaryMediaFolder tmp(caches);
+    TemporaryMediaFolder tmp(state);
     std::vector<std::string> copies;
     for (const std::string from : {"a", "b", "c"}) {
         std::filesystem::create_directories(folder.path(from));
@@ -71,7 +74,7 @@ TEST_F(TemporaryMediaFolderTest, ImportsOfOneNameAreNumberedAndKeepTheirBytes) {
 }
 
 TEST_F(TemporaryMediaFolderTest, ALinkIsImportedAsItsFileUnderTheLinksName) {
-    TemporaryMediaFolder tmp(caches);
+    TemporaryMediaFolder tmp(state);
     writeBytes(folder.path("real.wav"), "real");
     std::filesystem::create_symlink("real.wav", folder.path("middle.wav"));
     std::filesystem::create_symlink(folder.path("middle.wav"), folder.path("cue.wav"));
@@ -83,7 +86,7 @@ TEST_F(TemporaryMediaFolderTest, ALinkIsImportedAsItsFileUnderTheLinksName) {
 }
 
 TEST_F(TemporaryMediaFolderTest, FailedImportsAreLogged) {
-    TemporaryMediaFolder tmp(caches);
+    TemporaryMediaFolder tmp(state);
     std::filesystem::create_symlink("b.wav", folder.path("a.wav"));
     std::filesystem::create_symlink("a.wav", folder.path("b.wav"));
     CapturingLogSink log;
@@ -99,7 +102,7 @@ TEST_F(TemporaryMediaFolderTest, FailedImportsAreLogged) {
 }
 
 TEST_F(TemporaryMediaFolderTest, NoFreeNameAmongTenThousandGivesNothing) {
-    TemporaryMediaFolder tmp(caches);
+    TemporaryMediaFolder tmp(state);
     writeBytes(tmp.path() + "/x.wav", "");
     for (int n = 1; n <= 10000; ++n) {
         writeBytes(tmp.path() + "/x-" + std::to_string(n) + ".wav", "");
@@ -114,24 +117,51 @@ TEST_F(TemporaryMediaFolderTest, NoFreeNameAmongTenThousandGivesNothing) {
 }
 
 TEST_F(TemporaryMediaFolderTest, ContainsPathsBelowItInAnyCase) {
-    TemporaryMediaFolder tmp(caches, numbers({42}));
-    EXPECT_TRUE(tmp.contains(caches + "/PONDRA/Pondra-42/x.wav"));
-    EXPECT_FALSE(tmp.contains(caches + "/Pondra/pondra-421/x.wav"));
+    TemporaryMediaFolder tmp(state, numbers({42}));
+    EXPECT_TRUE(tmp.contains(state + "/PONDRA/Pondra-" + pid + "-42/x.wav"));
+    EXPECT_FALSE(tmp.contains(state + "/Pondra/pondra-" + pid + "-421/x.wav"));
     EXPECT_FALSE(tmp.contains(tmp.path()));
 }
 
-TEST(TemporaryMediaFolderCachesTest, FollowsXdgCacheHomeElseHome) {
-    const char* savedCache = std::getenv("XDG_CACHE_HOME");
-    const std::string cache = savedCache ? savedCache : "";
-    ::setenv("XDG_CACHE_HOME", "/x/cache", 1);
-    EXPECT_EQ(TemporaryMediaFolder::cachesFolder(), "/x/cache");
-    ::setenv("XDG_CACHE_HOME", "relative", 1);
-    EXPECT_EQ(TemporaryMediaFolder::cachesFolder(), std::string(std::getenv("HOME")) + "/.cache");
-    if (savedCache) {
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+TEST(TemporaryMediaFolderStateTest, FollowsXdgStateHomeElseHome) {
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string state = savedState ? savedState : "";
+    ::setenv("XDG_STATE_HOME", "/x/state", 1);
+    EXPECT_EQ(TemporaryMediaFolder::stateFolder(), "/x/state");
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    EXPECT_EQ(TemporaryMediaFolder::stateFolder(),
+              std::string(std::getenv("HOME")) + "/.local/state");
+    if (savedState) {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     } else {
-        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_STATE_HOME");
     }
+}
+
+TEST_F(TemporaryMediaFolderTest, LeftoversOfEndedProcessesGoThoseOfRunningOnesStay) {
+    TemporaryMediaFolder mine(state);
+    writeBytes(mine.path() + "/x.wav", "mine");
+    // A child that has ended and been reaped: its id names no process now.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string parent = state + "/Pondra/";
+    const std::string ended = parent + "pondra-" + std::to_string(child) + "-3";
+    std::filesystem::create_directories(ended + "/inner");
+    writeBytes(ended + "/inner/x.wav", "left by a crash");
+    const std::string init = parent + "pondra-1-3";
+    std::filesystem::create_directories(init);
+    const std::string other = parent + "notes";
+    std::filesystem::create_directories(other);
+
+    TemporaryMediaFolder::removeLeftovers(state);
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_EQ(readBytes(mine.path() + "/x.wav"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(init)) << "process 1 runs";
+    EXPECT_TRUE(std::filesystem::exists(other)) << "not a folder of ours";
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "audio/source/KivAudioSource.h"
 #include "model/PondraLogger.h"
 #include "model/WorkspaceArchive.h"
+#include "platform/alias/FileDescriptorLimit.h"
 #include "platform/alias/KivAlias.h"
 #include "support/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,26 @@ protected:
 
     nlohmann::json stored;
 };
+
+TEST_F(WorkspaceReadingTest, AShowWithMoreCuesThanFilesMayBeOpenIsRefusedWhole) {
+    // Room for one of its four cues, besides what the program keeps free.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto free = freeFileDescriptors();
+    ASSERT_TRUE(free);
+    rlimit lowered = saved;
+    lowered.rlim_cur = saved.rlim_cur - *free + 256 + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const KivError error = readFails();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_NE(error.description.find(": the show has 4 cues, each keeping its file open, and this "
+                                     "machine lets Pondra open only "),
+              std::string::npos)
+        << error.description;
+
+    KivError again;
+    EXPECT_TRUE(open(package, again)) << again.description;
+}
 
 TEST_F(WorkspaceReadingTest, TruncatedOrMissingDocumentsFail) {
     const std::string text = stored.dump();

@@ -68,6 +68,11 @@ void KivAudioSource::setAlias(std::shared_ptr<KivAlias> alias) {
     updateStream();
 }
 
+void KivAudioSource::reopenFile() {
+    std::lock_guard control(_controlMutex);
+    updateStream();
+}
+
 std::shared_ptr<KivAudioDevice> KivAudioSource::sharedDevice() const {
     std::lock_guard control(_controlMutex);
     return _route.sharedDevice();

@@ -63,6 +63,9 @@ public:
     // Configuration, control thread. Each setter that changes something rebuilds.
     std::shared_ptr<KivAlias> alias() const;
     void setAlias(std::shared_ptr<KivAlias> alias);
+    // Opens the alias's file anew: the file it had open is no longer the one
+    // the alias finds (replaced, or back after it was missing).
+    void reopenFile();
     KivAudioDevice* device() const override { return _route.device(); }
     std::shared_ptr<KivAudioDevice> sharedDevice() const;
     // Stops and detaches from the old device, lets go of its use count and

@@ -2,6 +2,7 @@
 
 #include "foundation/KivStatusError.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -30,4 +31,25 @@ std::uint64_t raiseFileDescriptorLimit() {
         return limit.rlim_cur;
     }
     return raised.rlim_cur;
+}
+
+std::optional<std::uint64_t> freeFileDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return std::nullopt;
+    }
+    std::uint64_t open = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] != '.') {
+            ++open;
+        }
+    }
+    closedir(folder);
+    // The listing's own descriptor was counted and is closed again.
+    open = open > 0 ? open - 1 : 0;
+    return limit.rlim_cur > open ? limit.rlim_cur - open : 0;
 }

@@ -5,7 +5,6 @@
 #include "foundation/KivKeyedEncoder.h"
 #include "foundation/KivStatusError.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,43 +26,41 @@ bool usablePath(const std::string& path) {
     return !path.empty() && path.front() == '/' && path.find('\0') == std::string::npos;
 }
 
-bool sameFile(const struct stat& s, std::uint64_t device, std::uint64_t inode) {
-    return static_cast<std::uint64_t>(s.st_dev) == device &&
-           static_cast<std::uint64_t>(s.st_ino) == inode;
+bool sameFile(const struct stat& s, const KivAliasRecord& record) {
+    return static_cast<std::uint64_t>(s.st_dev) == record.device &&
+           static_cast<std::uint64_t>(s.st_ino) == record.inode;
+}
+
+HeldFiles::Identity identityOf(const KivAliasRecord& record) {
+    return {record.device, record.inode};
+}
+
+// The path among the candidates where the recorded file itself lies.
+std::string whereTheFileIs(const KivAliasRecord& record, const std::string& lastKnownPath) {
+    for (const std::string* candidate : {&lastKnownPath, &record.path}) {
+        struct stat s {};
+        if (usablePath(*candidate) && stat(candidate->c_str(), &s) == 0 && sameFile(s, record)) {
+            return *candidate;
+        }
+    }
+    return {};
+}
+
+// The regular file itself (not a link) that now lies at one of the paths,
+// with its identity; nullopt when there is none.
+std::optional<KivAliasRecord> fileInItsPlace(const KivAliasRecord& record,
+                                             const std::string& lastKnownPath) {
+    for (const std::string* candidate : {&lastKnownPath, &record.path}) {
+        struct stat s {};
+        if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && S_ISREG(s.st_mode)) {
+            return KivAliasRecord{static_cast<std::uint64_t>(s.st_dev),
+                                  static_cast<std::uint64_t>(s.st_ino), *candidate};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
-
-class KivAlias::Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : _fd(fd) {}
-    ~Descriptor() { close(_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return _fd; }
-
-    // nullptr when the file cannot be held (it is gone, or descriptors ran
-    // out); the alias then resolves by identity alone.
-    static std::shared_ptr<const Descriptor> open(const KivAliasRecord& record) {
-        const int fd = ::open(record.path.c_str(), O_PATH | O_CLOEXEC);
-        if (fd < 0) {
-            if (!isMissing(errno)) {
-                logStatusError(errno, "open(O_PATH)", __LINE__);
-            }
-            return nullptr;
-        }
-        struct stat s {};
-        if (fstat(fd, &s) != 0 || !sameFile(s, record.device, record.inode)) {
-            ::close(fd);
-            return nullptr;
-        }
-        return std::make_shared<const Descriptor>(fd);
-    }
-
-private:
-    int _fd;
-};
 
 KivAlias::KivAlias(std::optional<KivAliasRecord> record)
     : _record(std::move(record)) {}
@@ -71,7 +68,6 @@ KivAlias::KivAlias(std::optional<KivAliasRecord> record)
 KivAlias::KivAlias(const KivAlias& other) {
     std::lock_guard lock(other._mutex);
     _record = other._record;
-    _descriptor = other._descriptor;
     _lastKnownFullPath = other._lastKnownFullPath;
 }
 
@@ -95,9 +91,7 @@ std::shared_ptr<KivAlias> KivAlias::aliasWithPath(const std::string& path) {
     }
     KivAliasRecord record{static_cast<std::uint64_t>(s.st_dev),
                           static_cast<std::uint64_t>(s.st_ino), resolved};
-    auto alias = std::make_shared<KivAlias>(record);
-    alias->_descriptor = Descriptor::open(record);
-    return alias;
+    return std::make_shared<KivAlias>(std::move(record));
 }
 
 std::optional<KivAliasRecord> KivAlias::record() const {
@@ -105,22 +99,36 @@ std::optional<KivAliasRecord> KivAlias::record() const {
     return _record;
 }
 
+std::uint64_t KivAlias::identityChanges() const {
+    std::lock_guard lock(_mutex);
+    return _identityChanges;
+}
+
+std::optional<HeldFiles::Contents> KivAlias::heldContents() const {
+    const auto held = record();
+    if (!held) {
+        return std::nullopt;
+    }
+    return HeldFiles::contents(identityOf(*held));
+}
+
 void KivAlias::refer(const KivAlias& other) {
     if (this == &other) {
         return;
     }
     std::optional<KivAliasRecord> record;
-    std::shared_ptr<const Descriptor> descriptor;
     std::string lastKnown;
     {
         std::lock_guard lock(other._mutex);
         record = other._record;
-        descriptor = other._descriptor;
         lastKnown = other._lastKnownFullPath;
     }
     std::lock_guard lock(_mutex);
+    if (_record && record &&
+        (_record->device != record->device || _record->inode != record->inode)) {
+        ++_identityChanges;
+    }
     _record = std::move(record);
-    _descriptor = std::move(descriptor);
     _lastKnownFullPath = std::move(lastKnown);
 }
 
@@ -129,74 +137,41 @@ std::string KivAlias::lastKnownFullPath() const {
     return _lastKnownFullPath;
 }
 
-std::string KivAlias::resolveByDescriptor(const Descriptor& descriptor) const {
-    struct stat held {};
-    // A file whose last link is gone has been deleted, even if we still hold it.
-    if (fstat(descriptor.fd(), &held) != 0 || held.st_nlink == 0) {
-        return {};
-    }
-    const std::string link = "/proc/self/fd/" + std::to_string(descriptor.fd());
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
-        return {};
-    }
-    std::string path(buffer, static_cast<std::size_t>(length));
-    // The name the kernel gives must still lead to the held file (not, say,
-    // to one put in its place since, or outside our view of the filesystem).
-    struct stat named {};
-    if (!usablePath(path) || stat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
-        named.st_ino != held.st_ino) {
-        return {};
-    }
-    return path;
-}
-
-std::string KivAlias::resolveByIdentity(const KivAliasRecord& record,
-                                        const std::string& lastKnownPath) const {
-    for (const std::string* candidate : {&lastKnownPath, &record.path}) {
-        struct stat s {};
-        if (usablePath(*candidate) && stat(candidate->c_str(), &s) == 0 &&
-            sameFile(s, record.device, record.inode)) {
-            return *candidate;
-        }
-    }
-    return {};
-}
-
 std::string KivAlias::fullPath() const {
     std::optional<KivAliasRecord> record;
-    std::shared_ptr<const Descriptor> descriptor;
     std::string lastKnown;
     {
         std::lock_guard lock(_mutex);
         record = _record;
-        descriptor = _descriptor;
         lastKnown = _lastKnownFullPath;
     }
     if (!record) {
         return {};
     }
-    std::string path;
-    if (descriptor) {
-        path = resolveByDescriptor(*descriptor);
-    } else {
-        path = resolveByIdentity(*record, lastKnown);
-        if (!path.empty()) {
-            // Found again: hold on to it from now on, so later moves are followed.
-            KivAliasRecord found = *record;
-            found.path = path;
-            descriptor = Descriptor::open(found);
-        }
-    }
+    std::string path = HeldFiles::presentPath(identityOf(*record)).value_or(std::string());
     if (path.empty()) {
-        return {};
+        path = whereTheFileIs(*record, lastKnown);
+    }
+    std::optional<KivAliasRecord> adopted;
+    if (path.empty()) {
+        adopted = fileInItsPlace(*record, lastKnown);
+        if (!adopted) {
+            return {};
+        }
+        path = adopted->path;
+        // The recorded path stays what it was: it is looked at again next time.
+        adopted->path = record->path;
     }
     std::lock_guard lock(_mutex);
-    _lastKnownFullPath = path;
-    if (!_descriptor && _record == record) {
-        _descriptor = std::move(descriptor);
+    // Another thread may have changed the record since; what it found stands.
+    if (_record != record) {
+        return path;
     }
+    if (adopted) {
+        _record = std::move(adopted);
+        ++_identityChanges;
+    }
+    _lastKnownFullPath = path;
     return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/KivArchivable.h"
 #include "platform/alias/KivAliasRecord.h"
+#include "platform/files/HeldFiles.h"
 
 #include <memory>
 #include <mutex>
@@ -10,16 +11,22 @@
 
 class KivKeyedDecoder;
 
-// A reference to a file that still finds it after it is renamed or moved on
-// its filesystem. While the program runs, an O_PATH descriptor keeps hold of
-// the file itself and /proc/self/fd names its present path. An alias read from
-// an archive has no descriptor: it finds its file at the last known path, or
-// else the recorded one, only when the device and inode there still match (so
-// a file moved while the program was not running is not found). A missing file
-// resolves to the empty string, without a message and without asking anyone.
+// A reference to a file by its identity (device, inode) and path, holding no
+// descriptor of its own: a large show would run out of them. It looks, in
+// order, for
+// - a reader of this process that holds the file open (HeldFiles): the name
+//   its descriptor has now, so renames and moves are followed while it plays;
+// - the file itself at the last known path, then at the recorded one;
+// - any regular file at those paths, once the file itself is gone (deleted,
+//   replaced by a save that writes beside and renames over, its disk
+//   mounted again, another copy's save swapping the package): a file put at
+//   the same place is the file the operator means, and the alias takes on
+//   its identity from then on.
+// Only when none is found does it resolve to the empty string, without a
+// message and without asking anyone.
 //
 // Any thread: the main thread and the read-ahead workers resolve the same
-// alias; the last known path and the descriptor are guarded by a mutex.
+// alias; the record and the last known path are guarded by a mutex.
 class KivAlias final : public KivArchivable {
 public:
     // An alias without a record: it resolves to the empty string.
@@ -40,10 +47,19 @@ public:
     std::string lastKnownFullPath() const;
 
     std::optional<KivAliasRecord> record() const;
-    // From now on refers to the other alias's file as the other does (record,
-    // hold and last known path); whoever shares this alias follows at once,
+    // Counts the times the alias took on another file's identity, so that
+    // whoever opened the old file can tell it must open the new one.
+    std::uint64_t identityChanges() const;
+    // From now on refers to the other alias's file as the other does (record
+    // and last known path); whoever shares this alias follows at once,
     // without reopening anything.
     void refer(const KivAlias& other);
+
+    // What a reader of this process still holds open of the file, read
+    // through a descriptor of its own ("/proc/self/fd/N"), for a save to copy
+    // from when fullPath() finds nothing (the file was deleted while it
+    // played); nullopt when no reader holds it.
+    std::optional<HeldFiles::Contents> heldContents() const;
 
     // Equal when both resolve to the same path; two aliases that both fail to
     // resolve are equal only when their records are equal, so references to
@@ -51,7 +67,7 @@ public:
     bool isEqual(const KivAlias& other) const;
     bool operator==(const KivAlias& other) const { return isEqual(other); }
     std::string description() const { return fullPath(); }
-    // Shares the hold on the file, so the copy follows moves too.
+    // The copy follows moves too, through the same readers.
     std::shared_ptr<KivAlias> copy() const { return std::make_shared<KivAlias>(*this); }
 
     // "alias": the record's bytes; "lastKnownPath": the last known path.
@@ -59,14 +75,8 @@ public:
     static std::shared_ptr<KivAlias> initWithCoder(const KivKeyedDecoder& coder);
 
 private:
-    class Descriptor;
-
-    std::string resolveByDescriptor(const Descriptor& descriptor) const;
-    std::string resolveByIdentity(const KivAliasRecord& record,
-                                  const std::string& lastKnownPath) const;
-
     mutable std::mutex _mutex;
-    std::optional<KivAliasRecord> _record;
-    mutable std::shared_ptr<const Descriptor> _descriptor; // guarded by _mutex
-    mutable std::string _lastKnownFullPath;                // guarded by _mutex
+    mutable std::optional<KivAliasRecord> _record; // guarded by _mutex
+    mutable std::string _lastKnownFullPath;        // guarded by _mutex
+    mutable std::uint64_t _identityChanges = 0;    // guarded by _mutex
 };

@@ -45,4 +45,6 @@ public:
     // samples as a straight decode from the start. False when the file
     // refused the seek.
     virtual bool seek(std::int64_t frame) = 0;
+    // The descriptor the file is read through, -1 when there is none.
+    virtual int descriptor() const = 0;
 };

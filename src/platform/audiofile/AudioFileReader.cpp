@@ -63,7 +63,8 @@ AudioFileReader::AudioFileReader(std::unique_ptr<AudioDecoder> decoder, std::str
     , _channels(_decoder->properties().channels)
     , _clientRate(_decoder->properties().sampleRate)
     , _decoded(kChunkFrames * _channels)
-    , _discard(kChunkFrames * _channels) {
+    , _discard(kChunkFrames * _channels)
+    , _hold(_decoder->descriptor()) {
     for (unsigned c = 0; c < _channels; ++c) {
         _discardChannels[c] = _discard.data() + c * kChunkFrames;
     }

@@ -3,6 +3,7 @@
 #include "platform/audiofile/AudioDecoder.h"
 #include "platform/audiofile/AudioFileError.h"
 #include "platform/audiofile/SampleRateConverter.h"
+#include "platform/files/HeldFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -87,4 +88,7 @@ private:
     std::int64_t _position = 0;
     State _state = State::Decoding;
     bool _warned = false;
+    // Lets references to the file find it through the decoder's descriptor;
+    // declared after the decoder, so it leaves before the descriptor closes.
+    HeldFiles::Hold _hold;
 };

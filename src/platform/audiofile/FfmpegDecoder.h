@@ -28,6 +28,7 @@ public:
     const AudioFileProperties& properties() const override { return _properties; }
     DecoderRead read(float* interleaved, std::size_t frames) override;
     bool seek(std::int64_t frame) override;
+    int descriptor() const override { return _fd; }
 
 private:
     explicit FfmpegDecoder(int fd);

@@ -73,11 +73,12 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::open(FileDescriptor& fd, AudioFi
     }
     error = {};
     fd.reset();
-    return std::unique_ptr<SndfileDecoder>(new SndfileDecoder(file, info));
+    return std::unique_ptr<SndfileDecoder>(new SndfileDecoder(file, copy, info));
 }
 
-SndfileDecoder::SndfileDecoder(SNDFILE* file, const SF_INFO& info)
-    : _file(file) {
+SndfileDecoder::SndfileDecoder(SNDFILE* file, int fd, const SF_INFO& info)
+    : _file(file)
+    , _fd(fd) {
     _properties.channels = static_cast<unsigned>(std::max(info.channels, 0));
     _properties.sampleRate = info.samplerate;
     _properties.lengthInFrames = std::max<sf_count_t>(info.frames, 0);

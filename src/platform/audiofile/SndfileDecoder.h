@@ -21,11 +21,13 @@ public:
     const AudioFileProperties& properties() const override { return _properties; }
     DecoderRead read(float* interleaved, std::size_t frames) override;
     bool seek(std::int64_t frame) override;
+    int descriptor() const override { return _fd; }
 
 private:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info);
+    SndfileDecoder(SNDFILE* file, int fd, const SF_INFO& info);
 
     SNDFILE* _file;
+    int _fd; // libsndfile's, closed by it
     AudioFileProperties _properties;
     // Frames decoded and thrown away before a seek target, for codecs whose
     // decoder state needs the frames before it (MP3, Vorbis, Opus).

@@ -3,13 +3,19 @@
 #include "foundation/KivKeyedDecoder.h"
 #include "foundation/KivKeyedEncoder.h"
 #include "platform/alias/FileDescriptorLimit.h"
+#include "platform/audiofile/AudioFileReader.h"
+#include "platform/files/HeldFiles.h"
 #include "support/CapturingLogSink.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +37,28 @@ protected:
         return path.string();
     }
     std::string at(const std::string& relative) const { return (_folder / relative).string(); }
+    // A mono 16-bit WAV of `frames` frames.
+    std::string makeWav(const std::string& relative, std::uint32_t frames = 1000) {
+        std::string bytes = "RIFF";
+        const auto put = [&bytes](std::uint32_t value, int size) {
+            for (int i = 0; i < size; ++i) {
+                bytes += static_cast<char>(value >> (8 * i));
+            }
+        };
+        put(36 + frames * 2, 4);
+        bytes += "WAVEfmt ";
+        put(16, 4);
+        put(1, 2);
+        put(1, 2);
+        put(44100, 4);
+        put(88200, 4);
+        put(2, 2);
+        put(16, 2);
+        bytes += "data";
+        put(frames * 2, 4);
+        bytes += std::string(frames * 2, '\0');
+        return makeFile(relative, bytes);
+    }
 
     // An alias as it comes back from a saved archive: no hold on the file.
     static std::shared_ptr<KivAlias> reloaded(const KivAlias& alias) {
@@ -55,10 +83,29 @@ TEST_F(KivAliasTest, MissingPathGivesNoAliasAndNoMessage) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(KivAliasTest, FollowsRenamesAndMovesWhileRunning) {
+// What a reader does while its file is open: register its descriptor.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path)
+        : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        , _hold(_fd) {}
+    ~HeldOpen() {
+        _hold = HeldFiles::Hold();
+        ::close(_fd);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    int _fd;
+    HeldFiles::Hold _hold;
+};
+
+TEST_F(KivAliasTest, FollowsRenamesAndMovesWhileAReaderHoldsTheFile) {
     const auto alias = KivAlias::aliasWithPath(makeFile("a.wav"));
     ASSERT_TRUE(alias);
     EXPECT_EQ(alias->fullPath(), at("a.wav"));
+    HeldOpen reader(at("a.wav"));
 
     fs::rename(at("a.wav"), at("b.wav"));
     EXPECT_EQ(alias->fullPath(), at("b.wav"));
@@ -71,7 +118,33 @@ TEST_F(KivAliasTest, FollowsRenamesAndMovesWhileRunning) {
     EXPECT_EQ(alias->description(), at("Renamed/Show/b.wav"));
 }
 
-TEST_F(KivAliasTest, DeletedFileResolvesToEmptyWithoutMessage) {
+TEST_F(KivAliasTest, TheAudioReaderLetsTheAliasFollowItsFile) {
+    const auto alias = KivAlias::aliasWithPath(makeWav("a.wav"));
+    ASSERT_TRUE(alias);
+    auto opened = AudioFileReader::open(at("a.wav"));
+    ASSERT_TRUE(opened.reader) << opened.error.description;
+    fs::rename(at("a.wav"), at("b.wav"));
+    EXPECT_EQ(alias->fullPath(), at("b.wav"));
+    opened.reader.reset();
+    fs::rename(at("b.wav"), at("c.wav"));
+    EXPECT_EQ(alias->fullPath(), "") << "nothing holds it any more, and nothing is at its paths";
+}
+
+TEST_F(KivAliasTest, HoldsNoDescriptorOfItsOwn) {
+    const auto count = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const std::string path = makeFile("a.wav");
+    const auto before = count();
+    std::vector<std::shared_ptr<KivAlias>> aliases;
+    for (int i = 0; i < 100; ++i) {
+        aliases.push_back(KivAlias::aliasWithPath(path));
+        ASSERT_EQ(aliases.back()->fullPath(), path);
+    }
+    EXPECT_EQ(count(), before);
+}
+
+TEST_F(KivAliasTest, DeletedFileWithNothingAtItsPathsResolvesToEmptyWithoutMessage) {
     CapturingLogSink log;
     const auto alias = KivAlias::aliasWithPath(makeFile("gone.wav"));
     ASSERT_TRUE(alias);
@@ -80,10 +153,60 @@ TEST_F(KivAliasTest, DeletedFileResolvesToEmptyWithoutMessage) {
     EXPECT_EQ(alias->fullPath(), "");
     EXPECT_EQ(alias->fileURL(), "");
     EXPECT_EQ(alias->lastKnownFullPath(), at("gone.wav"));
+    EXPECT_FALSE(alias->heldContents());
 
-    makeFile("gone.wav", "another file in its place");
-    EXPECT_EQ(alias->fullPath(), "") << "a new file at the old path is not the same file";
+    fs::create_directory(at("gone.wav"));
+    EXPECT_EQ(alias->fullPath(), "") << "a folder in its place is not a file";
+    fs::remove(at("gone.wav"));
+    fs::create_symlink(makeFile("elsewhere.wav"), at("gone.wav"));
+    EXPECT_EQ(alias->fullPath(), "") << "nor is a link";
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(KivAliasTest, AFileReplacedAtItsPathIsTheFileMeant) {
+    const auto alias = KivAlias::aliasWithPath(makeFile("a.wav", "old"));
+    ASSERT_TRUE(alias);
+    const auto before = alias->record().value();
+    {
+        HeldOpen reader(at("a.wav"));
+        // Written beside and renamed over, as editors and sync tools save.
+        makeFile("a.wav.new", "new");
+        fs::rename(at("a.wav.new"), at("a.wav"));
+        EXPECT_EQ(alias->fullPath(), at("a.wav")) << "the held file has no link left";
+        EXPECT_EQ(alias->identityChanges(), 1u);
+    }
+    const auto after = alias->record().value();
+    EXPECT_NE(after.inode, before.inode) << "it took on the new file's identity";
+    EXPECT_EQ(after.path, before.path);
+    // From now on the new file is followed as the old one was.
+    HeldOpen reader(at("a.wav"));
+    fs::rename(at("a.wav"), at("b.wav"));
+    EXPECT_EQ(alias->fullPath(), at("b.wav"));
+    EXPECT_EQ(alias->identityChanges(), 1u);
+}
+
+TEST_F(KivAliasTest, ADeletedFileStillHeldIsReadBackFromItsReader) {
+    const auto alias = KivAlias::aliasWithPath(makeFile("a.wav", "only copy"));
+    ASSERT_TRUE(alias);
+    HeldOpen reader(at("a.wav"));
+    fs::remove(at("a.wav"));
+    EXPECT_EQ(alias->fullPath(), "");
+    const auto held = alias->heldContents();
+    ASSERT_TRUE(held);
+    std::ifstream in(held->path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "only copy");
+}
+
+TEST_F(KivAliasTest, AFolderMountedAgainIsFoundAtItsPath) {
+    // A reader still holds the file through the mount that went away: the
+    // name its descriptor gives leads nowhere now, so the paths are looked at.
+    const auto alias = KivAlias::aliasWithPath(makeFile("show/a.wav"));
+    ASSERT_TRUE(alias);
+    HeldOpen reader(at("show/a.wav"));
+    fs::rename(at("show"), at("unmounted"));
+    EXPECT_EQ(alias->fullPath(), at("unmounted/a.wav"));
+    fs::rename(at("unmounted"), at("show"));
+    EXPECT_EQ(alias->fullPath(), at("show/a.wav"));
 }
 
 TEST_F(KivAliasTest, Equality) {
@@ -106,6 +229,7 @@ TEST_F(KivAliasTest, CopyFollowsTheSameFile) {
     const auto alias = KivAlias::aliasWithPath(makeFile("a.wav"));
     ASSERT_TRUE(alias);
     const auto copy = alias->copy();
+    HeldOpen reader(at("a.wav"));
     fs::rename(at("a.wav"), at("c.wav"));
     EXPECT_EQ(copy->fullPath(), at("c.wav"));
     EXPECT_EQ(copy->lastKnownFullPath(), at("c.wav"));
@@ -121,14 +245,18 @@ TEST_F(KivAliasTest, ReloadedAliasResolvesOnlyWhileTheIdentityMatches) {
     ASSERT_TRUE(reloadedAlias);
     EXPECT_EQ(reloadedAlias->lastKnownFullPath(), at("b.wav"));
     EXPECT_EQ(reloadedAlias->fullPath(), at("b.wav"));
-    // Found again, it holds the file and follows later moves.
-    fs::rename(at("b.wav"), at("c.wav"));
-    EXPECT_EQ(reloadedAlias->fullPath(), at("c.wav"));
+    // Found again, it follows later moves while a reader holds the file.
+    {
+        HeldOpen reader(at("b.wav"));
+        fs::rename(at("b.wav"), at("c.wav"));
+        EXPECT_EQ(reloadedAlias->fullPath(), at("c.wav"));
+    }
 
     const auto second = reloaded(*alias);
     fs::remove(at("c.wav"));
-    makeFile("c.wav", "a different file under the same name");
     EXPECT_EQ(second->fullPath(), "");
+    makeFile("c.wav", "a different file under the same name");
+    EXPECT_EQ(second->fullPath(), at("c.wav")) << "a file put at the same place is meant";
 }
 
 TEST_F(KivAliasTest, MoveWhileNotRunningIsNotFound) {
@@ -193,4 +321,14 @@ TEST(FileDescriptorLimit, RaisesTheSoftLimitToTheHardLimit) {
     if (now.rlim_max != RLIM_INFINITY) {
         EXPECT_EQ(now.rlim_cur, now.rlim_max);
     }
+}
+
+TEST(FileDescriptorLimit, CountsTheDescriptorsLeft) {
+    const auto before = freeFileDescriptors();
+    ASSERT_TRUE(before);
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(freeFileDescriptors(), *before - 1);
+    ::close(fd);
+    EXPECT_EQ(freeFileDescriptors(), before);
 }

@@ -252,6 +252,7 @@ public:
         _position = frame;
         return true;
     }
+    int descriptor() const override { return -1; }
 
 private:
     AudioFileProperties _properties;

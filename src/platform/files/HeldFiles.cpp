@@ -1,0 +1,150 @@
+#include "platform/files/HeldFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace HeldFiles {
+
+namespace {
+
+struct IdentityHash {
+    std::size_t operator()(const Identity& identity) const {
+        return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+    }
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_multimap<Identity, int, IdentityHash> held;
+};
+
+Registry& registry() {
+    static Registry shared;
+    return shared;
+}
+
+Identity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::string descriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+std::optional<std::string> nameOf(int fd, const Identity& identity) {
+    struct stat held {};
+    // A file whose last link is gone has been deleted, though we still hold it.
+    if (::fstat(fd, &held) != 0 || held.st_nlink == 0) {
+        return std::nullopt;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(descriptorPath(fd).c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+        return std::nullopt;
+    }
+    std::string path(buffer, static_cast<std::size_t>(length));
+    // The name must still lead to the held file: not to one put in its place
+    // since, nor to a name left from a mount that is gone.
+    struct stat named {};
+    if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &named) != 0 ||
+        !(identityOf(named) == identity)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace
+
+Hold::Hold(int fd) {
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        return;
+    }
+    _identity = identityOf(status);
+    _fd = fd;
+    Registry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.held.emplace(*_identity, _fd);
+}
+
+Hold::~Hold() {
+    release();
+}
+
+Hold::Hold(Hold&& other) noexcept
+    : _identity(std::exchange(other._identity, std::nullopt))
+    , _fd(std::exchange(other._fd, -1)) {}
+
+Hold& Hold::operator=(Hold&& other) noexcept {
+    if (this != &other) {
+        release();
+        _identity = std::exchange(other._identity, std::nullopt);
+        _fd = std::exchange(other._fd, -1);
+    }
+    return *this;
+}
+
+void Hold::release() {
+    if (!_identity) {
+        return;
+    }
+    Registry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    auto [first, last] = shared.held.equal_range(*_identity);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == _fd) {
+            shared.held.erase(entry);
+            break;
+        }
+    }
+    _identity.reset();
+    _fd = -1;
+}
+
+Contents::Contents(int fd)
+    : _fd(fd)
+    , _path(descriptorPath(fd)) {}
+
+Contents::~Contents() {
+    if (_fd >= 0) {
+        ::close(_fd);
+    }
+}
+
+Contents::Contents(Contents&& other) noexcept
+    : _fd(std::exchange(other._fd, -1))
+    , _path(std::move(other._path)) {}
+
+std::optional<std::string> presentPath(Identity identity) {
+    Registry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    auto [first, last] = shared.held.equal_range(identity);
+    for (auto entry = first; entry != last; ++entry) {
+        if (auto path = nameOf(entry->second, identity)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Contents> contents(Identity identity) {
+    Registry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    auto [first, last] = shared.held.equal_range(identity);
+    for (auto entry = first; entry != last; ++entry) {
+        // Opened anew rather than duplicated, so its reads keep their own offset.
+        const int fd = ::open(descriptorPath(entry->second).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            return Contents(fd);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace HeldFiles

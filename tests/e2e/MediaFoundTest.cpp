@@ -1,0 +1,191 @@
+// A cue finds its file where it is: a media file replaced the way editors
+// save, the show's disk mounted again, the import folder's old place in the
+// cache cleaned, another copy of the program saving the same show. Each time
+// the cue plays the file at its path, and a save keeps every media file.
+#include "e2e/support/HeardCase.h"
+#include "e2e/support/Listening.h"
+#include "e2e/support/Tones.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+using Listening::npos;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MediaFound : public HeardCase {
+protected:
+    void TearDown() override {
+        if (!_mountPoint.empty()) {
+            ::umount2(_mountPoint.c_str(), MNT_DETACH);
+        }
+        HeardCase::TearDown();
+    }
+
+    // The level the cue on `key` is heard at, in dB against the files' own,
+    // at the frequency of tone n; stops it afterwards.
+    double levelOf(const TopLevel& window, std::uint32_t key, int n) {
+        std::vector<float> heard;
+        x->focus(window);
+        const std::size_t onset = fire(key, 1.0, heard);
+        stopAllAndWait(window);
+        if (onset == npos) {
+            return -240.0;
+        }
+        return Listening::levelDb(heard, Tones::frequency(n), onset + Listening::frames(0.2),
+                                  Listening::frames(0.6), kFull);
+    }
+
+    // Ctrl+S, and waits until the package has been written again.
+    void saveInPlace(const TopLevel& window, const std::string& package) {
+        const auto identity = [&package] {
+            struct stat status {};
+            return ::stat((package + "/document").c_str(), &status) == 0 ? status.st_ino : 0;
+        };
+        const auto before = identity();
+        x->focus(window);
+        x->key('s', Control);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (identity() == before || identity() == 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "Ctrl+S never wrote the show";
+            std::this_thread::sleep_for(50ms);
+        }
+        // The media are linked after the document is written.
+        const auto document = readDocument(package);
+        ASSERT_FALSE(document.is_discarded());
+        for (const auto& [slot, cue] : cuesOf(document)) {
+            const std::string media = package + "/" + cue.value("documentPath", std::string());
+            while (!fs::exists(media) && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+    }
+
+    // Every cue the document names has its media file, holding its tone.
+    void expectMediaKept(const std::string& package, const std::vector<int>& tones) {
+        const auto document = readDocument(package);
+        ASSERT_FALSE(document.is_discarded()) << "no document in " << package;
+        const auto cues = cuesOf(document);
+        ASSERT_EQ(cues.size(), tones.size());
+        std::size_t i = 0;
+        for (const auto& [slot, cue] : cues) {
+            const std::string media = package + "/" + cue.value("documentPath", std::string());
+            ASSERT_TRUE(fs::is_regular_file(media)) << "the save lost " << media;
+            const double level =
+                Listening::decibels(Listening::fileAmplitude(media, Tones::frequency(tones[i]), 0,
+                                                             Listening::frames(0.5))
+                                        .value_or(0.0),
+                                    kFull);
+            EXPECT_NEAR(level, 0.0, 0.5) << media << " does not hold tone " << tones[i];
+            ++i;
+        }
+    }
+
+    std::string _mountPoint;
+};
+
+} // namespace
+
+TEST_F(MediaFound, AFileReplacedByWriteAndRenameIsPlayedAndKept) {
+    const TopLevel window = openShow({tone("tone.wav", 0)});
+    const std::string package = path("Show.pondra");
+    saveAs(window, package);
+    const std::string media =
+        package + "/" + cuesOf(readDocument(package)).at(0).value("documentPath", "");
+    ASSERT_TRUE(fs::is_regular_file(media));
+    record();
+    EXPECT_NEAR(levelOf(window, '1', 0), 0.0, 0.5) << "the saved cue does not play";
+
+    // Written beside it and renamed over it, as editors and sync tools save.
+    ASSERT_TRUE(Tones::write(media + ".new", Tones::frequency(3), 4.0));
+    fs::rename(media + ".new", media);
+    const double replaced = levelOf(window, '1', 3);
+    std::printf("the replaced file is heard at %+.2f dB\n", replaced);
+    EXPECT_NEAR(replaced, 0.0, 0.5) << "the cue does not play the file now at its path";
+
+    saveInPlace(window, package);
+    expectMediaKept(package, {3});
+}
+
+TEST_F(MediaFound, AShowWhoseDiskIsMountedAgainPlaysOnAndKeepsItsMedia) {
+    if (::geteuid() != 0) {
+        return cannotRun("mounting the show's folder again needs root");
+    }
+    const std::string disk = path("disk");
+    _mountPoint = path("mounted");
+    fs::create_directories(disk);
+    fs::create_directories(_mountPoint);
+    const auto mount = [&] {
+        return ::mount(disk.c_str(), _mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    if (!mount()) {
+        return cannotRun(std::string("a bind mount is refused here: ") + std::strerror(errno));
+    }
+    const TopLevel window = openShow({tone("a.wav", 0), tone("b.wav", 1)});
+    const std::string package = _mountPoint + "/Show.pondra";
+    saveAs(window, package);
+    record();
+    EXPECT_NEAR(levelOf(window, '1', 0), 0.0, 0.5) << "the saved cue does not play";
+
+    // Taken away while the program holds its files (a stick pulled out),
+    // then put back.
+    ASSERT_EQ(::umount2(_mountPoint.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+    ASSERT_FALSE(fs::exists(package));
+    ASSERT_TRUE(mount()) << std::strerror(errno);
+    const double first = levelOf(window, '1', 0);
+    const double second = levelOf(window, '2', 1);
+    std::printf("after the mount the cues are heard at %+.2f and %+.2f dB\n", first, second);
+    EXPECT_NEAR(first, 0.0, 0.5) << "the first cue went silent with the mount";
+    EXPECT_NEAR(second, 0.0, 0.5) << "the second cue went silent with the mount";
+
+    saveInPlace(window, package);
+    expectMediaKept(package, {0, 1});
+}
+
+TEST_F(MediaFound, AnUnsavedShowsImportsOutliveACacheCleaner) {
+    const TopLevel window = openShow({tone("tone.wav", 2)});
+    record();
+    EXPECT_NEAR(levelOf(window, '1', 2), 0.0, 0.5) << "the new cue does not play";
+    // The cache is data that may be deleted at any time.
+    std::error_code error;
+    fs::remove_all(path("home/.cache"), error);
+    ASSERT_FALSE(error) << error.message();
+    const double level = levelOf(window, '1', 2);
+    std::printf("after the cache was cleaned the cue is heard at %+.2f dB\n", level);
+    EXPECT_NEAR(level, 0.0, 0.5) << "the cue went silent with the cache";
+
+    const std::string package = path("Show.pondra");
+    saveAs(window, package);
+    expectMediaKept(package, {2});
+}
+
+TEST_F(MediaFound, AnotherCopysSaveLeavesTheFirstCopysCuesPlaying) {
+    const std::string package = path("Shared.pondra");
+    {
+        const TopLevel window = openShow({tone("a.wav", 0), tone("b.wav", 1)});
+        saveAs(window, package);
+        ASSERT_TRUE(quit(window));
+    }
+    const TopLevel first = launch({package});
+    record();
+    EXPECT_NEAR(levelOf(first, '1', 0), 0.0, 0.5) << "the opened show does not play";
+
+    const TopLevel second = launchAnother({package}, "second.log");
+    ASSERT_TRUE(second.id);
+    saveInPlace(second, package);
+    const double a = levelOf(first, '1', 0);
+    const double b = levelOf(first, '2', 1);
+    std::printf("after the other copy saved the cues are heard at %+.2f and %+.2f dB\n", a, b);
+    EXPECT_NEAR(a, 0.0, 0.5) << "the first cue went silent with the other copy's save";
+    EXPECT_NEAR(b, 0.0, 0.5) << "the second cue went silent with the other copy's save";
+    expectMediaKept(package, {0, 1});
+}
