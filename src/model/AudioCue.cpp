@@ -84,8 +84,8 @@ std::shared_ptr<AudioCue> AudioCue::initWithFile(const std::string& path,
 }
 
 std::shared_ptr<AudioCue> AudioCue::copy() const {
-    // The file this cue plays, not whatever its path leads to now: a missing
-    // cue's copy is missing too, never the link or new file put in its place.
+    // The file this cue plays, found as this cue finds it: never a link put
+    // in its place, and missing while this cue's file is.
     const auto alias = _audioSource->alias();
     auto cue = initWithFile(_file, alias ? alias->copy() : nullptr, _audioSource->sharedDevice());
     if (!cue) {

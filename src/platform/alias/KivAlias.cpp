@@ -35,11 +35,14 @@ HeldFiles::Identity identityOf(const KivAliasRecord& record) {
     return {record.device, record.inode};
 }
 
-// The path among the candidates where the recorded file itself lies.
+// The path among the candidates where the recorded file itself lies. The
+// paths were found with every link resolved: a link there now is not it, nor
+// anything but a regular file (which may have been given a freed inode).
 std::string whereTheFileIs(const KivAliasRecord& record, const std::string& lastKnownPath) {
     for (const std::string* candidate : {&lastKnownPath, &record.path}) {
         struct stat s {};
-        if (usablePath(*candidate) && stat(candidate->c_str(), &s) == 0 && sameFile(s, record)) {
+        if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
+            sameFile(s, record)) {
             return *candidate;
         }
     }

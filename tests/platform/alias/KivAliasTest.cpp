@@ -146,6 +146,7 @@ TEST_F(KivAliasTest, HoldsNoDescriptorOfItsOwn) {
 
 TEST_F(KivAliasTest, DeletedFileWithNothingAtItsPathsResolvesToEmptyWithoutMessage) {
     CapturingLogSink log;
+    const std::string elsewhere = makeFile("elsewhere.wav");
     const auto alias = KivAlias::aliasWithPath(makeFile("gone.wav"));
     ASSERT_TRUE(alias);
     EXPECT_EQ(alias->fullPath(), at("gone.wav"));
@@ -158,7 +159,7 @@ TEST_F(KivAliasTest, DeletedFileWithNothingAtItsPathsResolvesToEmptyWithoutMessa
     fs::create_directory(at("gone.wav"));
     EXPECT_EQ(alias->fullPath(), "") << "a folder in its place is not a file";
     fs::remove(at("gone.wav"));
-    fs::create_symlink(makeFile("elsewhere.wav"), at("gone.wav"));
+    fs::create_symlink(elsewhere, at("gone.wav"));
     EXPECT_EQ(alias->fullPath(), "") << "nor is a link";
     EXPECT_TRUE(log.lines().empty());
 }
@@ -238,8 +239,11 @@ TEST_F(KivAliasTest, CopyFollowsTheSameFile) {
 TEST_F(KivAliasTest, ReloadedAliasResolvesOnlyWhileTheIdentityMatches) {
     const auto alias = KivAlias::aliasWithPath(makeFile("a.wav"));
     ASSERT_TRUE(alias);
-    fs::rename(at("a.wav"), at("b.wav"));
-    EXPECT_EQ(alias->fullPath(), at("b.wav"));
+    {
+        HeldOpen reader(at("a.wav"));
+        fs::rename(at("a.wav"), at("b.wav"));
+        EXPECT_EQ(alias->fullPath(), at("b.wav"));
+    }
 
     const auto reloadedAlias = reloaded(*alias);
     ASSERT_TRUE(reloadedAlias);
@@ -252,7 +256,7 @@ TEST_F(KivAliasTest, ReloadedAliasResolvesOnlyWhileTheIdentityMatches) {
         EXPECT_EQ(reloadedAlias->fullPath(), at("c.wav"));
     }
 
-    const auto second = reloaded(*alias);
+    const auto second = reloaded(*reloadedAlias);
     fs::remove(at("c.wav"));
     EXPECT_EQ(second->fullPath(), "");
     makeFile("c.wav", "a different file under the same name");
