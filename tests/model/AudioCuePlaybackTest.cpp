@@ -359,13 +359,11 @@ TEST_F(AudioCuePlayback, StoppedKeepingItsPlaceACuePlaysOnFromWhereItWas) {
 }
 
 // A file replaced at its path (written beside it and renamed over it, as
-// editors save) is what the cue plays from its next trigger; the reader of
-// the old file is let go.
+// editors save) is what the cue plays from its next trigger, though its
+// read-ahead had the old file's start ready.
 TEST_F(AudioCuePlayback, AFileReplacedAtItsPathIsPlayedFromTheNextTrigger) {
-    const std::string path = levelFile("a.wav", 0.25f, 2.0);
-    auto cue = cueOf(path);
-    const auto peakOfATrigger = [&] {
-        cue->triggerDown();
+    const auto peakOfATrigger = [&](AudioCue& cue) {
+        cue.triggerDown();
         const std::size_t first = capturedCycles();
         render(20);
         const auto heard = outputFrom(first);
@@ -373,19 +371,22 @@ TEST_F(AudioCuePlayback, AFileReplacedAtItsPathIsPlayedFromTheNextTrigger) {
         for (const float sample : heard) {
             peak = std::max(peak, std::abs(sample));
         }
-        cue->triggerDown();
-        for (int i = 0; i < 40 && cue->isPlaying(); ++i) {
+        cue.triggerDown();
+        for (int i = 0; i < 40 && cue.isPlaying(); ++i) {
             render(static_cast<std::uint32_t>(0.1 * kRate / kCycle) + 1);
             advance(0.1);
         }
-        EXPECT_FALSE(cue->isPlaying());
+        EXPECT_FALSE(cue.isPlaying());
         return peak;
     };
-    const float before = peakOfATrigger();
-    ASSERT_GT(before, 0.01f);
+    const float reference = peakOfATrigger(*cueOf(levelFile("reference.wav", 0.5f, 2.0)));
+    ASSERT_GT(reference, 0.01f);
 
+    const std::string path = levelFile("a.wav", 0.25f, 2.0);
+    auto cue = cueOf(path);
+    render(5);
     std::filesystem::rename(levelFile("a.wav.new", 0.5f, 2.0), path);
-    const float after = peakOfATrigger();
+    EXPECT_NEAR(peakOfATrigger(*cue), reference, 0.01f)
+        << "the cue still plays the file that was replaced";
     EXPECT_FALSE(cue->isBroken());
-    EXPECT_NEAR(after / before, 2.0f, 0.02f) << "the cue still plays the file that was replaced";
 }
