@@ -45,6 +45,16 @@ protected:
                                   Listening::frames(0.6), kFull);
     }
 
+    // The cue on `key` is heard at the level of tone n's file; a take spoilt
+    // by a cycle the server ran late is taken again.
+    void expectHeard(const TopLevel& window, std::uint32_t key, int n, const std::string& what) {
+        measure([&] {
+            const double level = levelOf(window, key, n);
+            std::printf("%s: heard at %+.2f dB\n", what.c_str(), level);
+            EXPECT_NEAR(level, 0.0, 0.5) << what;
+        });
+    }
+
     // Ctrl+S, and waits until the package has been written again.
     void saveInPlace(const TopLevel& window, const std::string& package) {
         const auto identity = [&package] {
@@ -103,14 +113,13 @@ TEST_F(MediaFound, AFileReplacedByWriteAndRenameIsPlayedAndKept) {
         package + "/" + cuesOf(readDocument(package)).at(0).value("documentPath", "");
     ASSERT_TRUE(fs::is_regular_file(media));
     record();
-    EXPECT_NEAR(levelOf(window, '1', 0), 0.0, 0.5) << "the saved cue does not play";
+    expectHeard(window, '1', 0, "the saved cue");
 
     // Written beside it and renamed over it, as editors and sync tools save.
-    ASSERT_TRUE(Tones::write(media + ".new", Tones::frequency(3), 4.0));
-    fs::rename(media + ".new", media);
-    const double replaced = levelOf(window, '1', 3);
-    std::printf("the replaced file is heard at %+.2f dB\n", replaced);
-    EXPECT_NEAR(replaced, 0.0, 0.5) << "the cue does not play the file now at its path";
+    const std::string beside = package + "/Media/.tone-saving.wav";
+    ASSERT_TRUE(Tones::write(beside, Tones::frequency(3), 4.0));
+    fs::rename(beside, media);
+    expectHeard(window, '1', 3, "the file now at the cue's path");
 
     saveInPlace(window, package);
     expectMediaKept(package, {3});
@@ -134,18 +143,15 @@ TEST_F(MediaFound, AShowWhoseDiskIsMountedAgainPlaysOnAndKeepsItsMedia) {
     const std::string package = _mountPoint + "/Show.pondra";
     saveAs(window, package);
     record();
-    EXPECT_NEAR(levelOf(window, '1', 0), 0.0, 0.5) << "the saved cue does not play";
+    expectHeard(window, '1', 0, "the saved cue");
 
     // Taken away while the program holds its files (a stick pulled out),
     // then put back.
     ASSERT_EQ(::umount2(_mountPoint.c_str(), MNT_DETACH), 0) << std::strerror(errno);
     ASSERT_FALSE(fs::exists(package));
     ASSERT_TRUE(mount()) << std::strerror(errno);
-    const double first = levelOf(window, '1', 0);
-    const double second = levelOf(window, '2', 1);
-    std::printf("after the mount the cues are heard at %+.2f and %+.2f dB\n", first, second);
-    EXPECT_NEAR(first, 0.0, 0.5) << "the first cue went silent with the mount";
-    EXPECT_NEAR(second, 0.0, 0.5) << "the second cue went silent with the mount";
+    expectHeard(window, '1', 0, "the first cue after the mount");
+    expectHeard(window, '2', 1, "the second cue after the mount");
 
     saveInPlace(window, package);
     expectMediaKept(package, {0, 1});
@@ -154,14 +160,12 @@ TEST_F(MediaFound, AShowWhoseDiskIsMountedAgainPlaysOnAndKeepsItsMedia) {
 TEST_F(MediaFound, AnUnsavedShowsImportsOutliveACacheCleaner) {
     const TopLevel window = openShow({tone("tone.wav", 2)});
     record();
-    EXPECT_NEAR(levelOf(window, '1', 2), 0.0, 0.5) << "the new cue does not play";
+    expectHeard(window, '1', 2, "the new cue");
     // The cache is data that may be deleted at any time.
     std::error_code error;
     fs::remove_all(path("home/.cache"), error);
     ASSERT_FALSE(error) << error.message();
-    const double level = levelOf(window, '1', 2);
-    std::printf("after the cache was cleaned the cue is heard at %+.2f dB\n", level);
-    EXPECT_NEAR(level, 0.0, 0.5) << "the cue went silent with the cache";
+    expectHeard(window, '1', 2, "the new cue after the cache was cleaned");
 
     const std::string package = path("Show.pondra");
     saveAs(window, package);
@@ -177,15 +181,12 @@ TEST_F(MediaFound, AnotherCopysSaveLeavesTheFirstCopysCuesPlaying) {
     }
     const TopLevel first = launch({package});
     record();
-    EXPECT_NEAR(levelOf(first, '1', 0), 0.0, 0.5) << "the opened show does not play";
+    expectHeard(first, '1', 0, "the opened show's cue");
 
     const TopLevel second = launchAnother({package}, "second.log");
     ASSERT_TRUE(second.id);
     saveInPlace(second, package);
-    const double a = levelOf(first, '1', 0);
-    const double b = levelOf(first, '2', 1);
-    std::printf("after the other copy saved the cues are heard at %+.2f and %+.2f dB\n", a, b);
-    EXPECT_NEAR(a, 0.0, 0.5) << "the first cue went silent with the other copy's save";
-    EXPECT_NEAR(b, 0.0, 0.5) << "the second cue went silent with the other copy's save";
+    expectHeard(first, '1', 0, "the first cue after the other copy saved");
+    expectHeard(first, '2', 1, "the second cue after the other copy saved");
     expectMediaKept(package, {0, 1});
 }
