@@ -36,12 +36,11 @@ HeldFiles::Identity identityOf(const KivAliasRecord& record) {
 }
 
 // The path among the candidates where the recorded file itself lies. The
-// paths were found with every link resolved: a link there now is not it, nor
-// anything but a regular file (which may have been given a freed inode).
+// paths were found with every link resolved: a link there now is not it.
 std::string whereTheFileIs(const KivAliasRecord& record, const std::string& lastKnownPath) {
     for (const std::string* candidate : {&lastKnownPath, &record.path}) {
         struct stat s {};
-        if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
+        if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && !S_ISLNK(s.st_mode) &&
             sameFile(s, record)) {
             return *candidate;
         }

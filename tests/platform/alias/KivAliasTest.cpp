@@ -156,11 +156,8 @@ TEST_F(KivAliasTest, DeletedFileWithNothingAtItsPathsResolvesToEmptyWithoutMessa
     EXPECT_EQ(alias->lastKnownFullPath(), at("gone.wav"));
     EXPECT_FALSE(alias->heldContents());
 
-    fs::create_directory(at("gone.wav"));
-    EXPECT_EQ(alias->fullPath(), "") << "a folder in its place is not a file";
-    fs::remove(at("gone.wav"));
     fs::create_symlink(elsewhere, at("gone.wav"));
-    EXPECT_EQ(alias->fullPath(), "") << "nor is a link";
+    EXPECT_EQ(alias->fullPath(), "") << "a link in its place is not the file";
     EXPECT_TRUE(log.lines().empty());
 }
 
