@@ -365,7 +365,9 @@ TEST_F(MissingMediaTest, ASavedCueWhoseMediaWentKeepsItsNameAndStaysMissing) {
     auto first = cueOf("a/x.wav", 0.125f);
     cart->setCue(first, 0);
     ASSERT_FALSE(save(*workspace, package));
+    // Its every link: a reference follows a file that lives on elsewhere.
     std::filesystem::remove(package + "/Media/x.wav");
+    std::filesystem::remove(folder.path("a/x.wav"));
     cart->setCue(cueOf("b/x.wav", 0.25f), 1);
 
     ASSERT_FALSE(save(*workspace, package));

@@ -26,22 +26,23 @@ bool usablePath(const std::string& path) {
     return !path.empty() && path.front() == '/' && path.find('\0') == std::string::npos;
 }
 
-bool sameFile(const struct stat& s, const KivAliasRecord& record) {
-    return static_cast<std::uint64_t>(s.st_dev) == record.device &&
-           static_cast<std::uint64_t>(s.st_ino) == record.inode;
+HeldFiles::Identity identityOf(const KivAliasRecord& record, std::int64_t birth) {
+    return {record.device, record.inode, birth};
 }
 
-HeldFiles::Identity identityOf(const KivAliasRecord& record) {
-    return {record.device, record.inode};
+HeldFiles::Identity identityAt(const std::string& path, const struct stat& s) {
+    return {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+            HeldFiles::birthAt(path)};
 }
 
 // The path among the candidates where the recorded file itself lies. The
 // paths were found with every link resolved: a link there now is not it.
-std::string whereTheFileIs(const KivAliasRecord& record, const std::string& lastKnownPath) {
+std::string whereTheFileIs(const HeldFiles::Identity& identity, const KivAliasRecord& record,
+                           const std::string& lastKnownPath) {
     for (const std::string* candidate : {&lastKnownPath, &record.path}) {
         struct stat s {};
         if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && !S_ISLNK(s.st_mode) &&
-            sameFile(s, record)) {
+            identityAt(*candidate, s).isSameFile(identity)) {
             return *candidate;
         }
     }
@@ -50,13 +51,12 @@ std::string whereTheFileIs(const KivAliasRecord& record, const std::string& last
 
 // The regular file itself (not a link) that now lies at one of the paths,
 // with its identity; nullopt when there is none.
-std::optional<KivAliasRecord> fileInItsPlace(const KivAliasRecord& record,
-                                             const std::string& lastKnownPath) {
+std::optional<std::pair<std::string, HeldFiles::Identity>>
+fileInItsPlace(const KivAliasRecord& record, const std::string& lastKnownPath) {
     for (const std::string* candidate : {&lastKnownPath, &record.path}) {
         struct stat s {};
         if (usablePath(*candidate) && lstat(candidate->c_str(), &s) == 0 && S_ISREG(s.st_mode)) {
-            return KivAliasRecord{static_cast<std::uint64_t>(s.st_dev),
-                                  static_cast<std::uint64_t>(s.st_ino), *candidate};
+            return std::make_pair(*candidate, identityAt(*candidate, s));
         }
     }
     return std::nullopt;
@@ -70,6 +70,7 @@ KivAlias::KivAlias(std::optional<KivAliasRecord> record)
 KivAlias::KivAlias(const KivAlias& other) {
     std::lock_guard lock(other._mutex);
     _record = other._record;
+    _birth = other._birth;
     _lastKnownFullPath = other._lastKnownFullPath;
 }
 
@@ -93,7 +94,9 @@ std::shared_ptr<KivAlias> KivAlias::aliasWithPath(const std::string& path) {
     }
     KivAliasRecord record{static_cast<std::uint64_t>(s.st_dev),
                           static_cast<std::uint64_t>(s.st_ino), resolved};
-    return std::make_shared<KivAlias>(std::move(record));
+    auto alias = std::make_shared<KivAlias>(std::move(record));
+    alias->_birth = HeldFiles::birthAt(resolved);
+    return alias;
 }
 
 std::optional<KivAliasRecord> KivAlias::record() const {
@@ -107,11 +110,17 @@ std::uint64_t KivAlias::identityChanges() const {
 }
 
 std::optional<HeldFiles::Contents> KivAlias::heldContents() const {
-    const auto held = record();
+    std::optional<KivAliasRecord> held;
+    std::int64_t birth = 0;
+    {
+        std::lock_guard lock(_mutex);
+        held = _record;
+        birth = _birth;
+    }
     if (!held) {
         return std::nullopt;
     }
-    return HeldFiles::contents(identityOf(*held));
+    return HeldFiles::contents(identityOf(*held, birth));
 }
 
 void KivAlias::refer(const KivAlias& other) {
@@ -119,18 +128,20 @@ void KivAlias::refer(const KivAlias& other) {
         return;
     }
     std::optional<KivAliasRecord> record;
+    std::int64_t birth = 0;
     std::string lastKnown;
     {
         std::lock_guard lock(other._mutex);
         record = other._record;
+        birth = other._birth;
         lastKnown = other._lastKnownFullPath;
     }
     std::lock_guard lock(_mutex);
-    if (_record && record &&
-        (_record->device != record->device || _record->inode != record->inode)) {
+    if (_record && record && !identityOf(*_record, _birth).isSameFile(identityOf(*record, birth))) {
         ++_identityChanges;
     }
     _record = std::move(record);
+    _birth = birth;
     _lastKnownFullPath = std::move(lastKnown);
 }
 
@@ -141,36 +152,41 @@ std::string KivAlias::lastKnownFullPath() const {
 
 std::string KivAlias::fullPath() const {
     std::optional<KivAliasRecord> record;
+    std::int64_t birth = 0;
     std::string lastKnown;
     {
         std::lock_guard lock(_mutex);
         record = _record;
+        birth = _birth;
         lastKnown = _lastKnownFullPath;
     }
     if (!record) {
         return {};
     }
-    std::string path = HeldFiles::presentPath(identityOf(*record)).value_or(std::string());
+    const HeldFiles::Identity identity = identityOf(*record, birth);
+    std::string path = HeldFiles::presentPath(identity).value_or(std::string());
     if (path.empty()) {
-        path = whereTheFileIs(*record, lastKnown);
+        path = whereTheFileIs(identity, *record, lastKnown);
     }
-    std::optional<KivAliasRecord> adopted;
+    std::optional<HeldFiles::Identity> adopted;
     if (path.empty()) {
-        adopted = fileInItsPlace(*record, lastKnown);
-        if (!adopted) {
+        auto found = fileInItsPlace(*record, lastKnown);
+        if (!found) {
             return {};
         }
-        path = adopted->path;
-        // The recorded path stays what it was: it is looked at again next time.
-        adopted->path = record->path;
+        path = std::move(found->first);
+        adopted = found->second;
     }
     std::lock_guard lock(_mutex);
     // Another thread may have changed the record since; what it found stands.
-    if (_record != record) {
+    if (_record != record || _birth != birth) {
         return path;
     }
     if (adopted) {
-        _record = std::move(adopted);
+        // The recorded path stays what it was: it is looked at again next time.
+        _record->device = adopted->device;
+        _record->inode = adopted->inode;
+        _birth = adopted->birth;
         ++_identityChanges;
     }
     _lastKnownFullPath = path;

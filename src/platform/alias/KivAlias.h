@@ -77,6 +77,10 @@ public:
 private:
     mutable std::mutex _mutex;
     mutable std::optional<KivAliasRecord> _record; // guarded by _mutex
-    mutable std::string _lastKnownFullPath;        // guarded by _mutex
-    mutable std::uint64_t _identityChanges = 0;    // guarded by _mutex
+    // The file's birth as this process saw it (0: not known, as for an alias
+    // read from an archive), so that an inode given to a new file after ours
+    // was freed is not taken for ours.
+    mutable std::int64_t _birth = 0;            // guarded by _mutex
+    mutable std::string _lastKnownFullPath;     // guarded by _mutex
+    mutable std::uint64_t _identityChanges = 0; // guarded by _mutex
 };

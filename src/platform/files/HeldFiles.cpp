@@ -13,16 +13,35 @@ namespace HeldFiles {
 
 namespace {
 
-struct IdentityHash {
-    std::size_t operator()(const Identity& identity) const {
-        return std::hash<std::uint64_t>()(identity.inode * 31 + identity.device);
+// Device and inode; the birth is compared apart, as one side may not know it.
+using Key = std::pair<std::uint64_t, std::uint64_t>;
+
+struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+        return std::hash<std::uint64_t>()(key.second * 31 + key.first);
     }
+};
+
+struct Entry {
+    int fd;
+    std::int64_t birth;
 };
 
 struct Registry {
     std::mutex mutex;
-    std::unordered_multimap<Identity, int, IdentityHash> held;
+    std::unordered_multimap<Key, Entry, KeyHash> held;
 };
+
+Key keyOf(const Identity& identity) {
+    return {identity.device, identity.inode};
+}
+
+std::int64_t birthFrom(const struct statx& status) {
+    if ((status.stx_mask & STATX_BTIME) == 0) {
+        return 0;
+    }
+    return status.stx_btime.tv_sec * 1000000000LL + status.stx_btime.tv_nsec;
+}
 
 Registry& registry() {
     static Registry shared;
@@ -30,7 +49,8 @@ Registry& registry() {
 }
 
 Identity identityOf(const struct stat& status) {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            0};
 }
 
 std::string descriptorPath(int fd) {
@@ -53,7 +73,7 @@ std::optional<std::string> nameOf(int fd, const Identity& identity) {
     // since, nor to a name left from a mount that is gone.
     struct stat named {};
     if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &named) != 0 ||
-        !(identityOf(named) == identity)) {
+        !identityOf(named).isSameFile(identity)) {
         return std::nullopt;
     }
     return path;
@@ -61,16 +81,34 @@ std::optional<std::string> nameOf(int fd, const Identity& identity) {
 
 } // namespace
 
+bool Identity::isSameFile(const Identity& other) const {
+    return device == other.device && inode == other.inode &&
+           (birth == 0 || other.birth == 0 || birth == other.birth);
+}
+
+std::int64_t birthOf(int fd) {
+    struct statx status {};
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &status) == 0 ? birthFrom(status) : 0;
+}
+
+std::int64_t birthAt(const std::string& path) {
+    struct statx status {};
+    return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) == 0
+               ? birthFrom(status)
+               : 0;
+}
+
 Hold::Hold(int fd) {
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
         return;
     }
     _identity = identityOf(status);
+    _identity->birth = birthOf(fd);
     _fd = fd;
     Registry& shared = registry();
     std::lock_guard lock(shared.mutex);
-    shared.held.emplace(*_identity, _fd);
+    shared.held.emplace(keyOf(*_identity), Entry{_fd, _identity->birth});
 }
 
 Hold::~Hold() {
@@ -96,9 +134,9 @@ void Hold::release() {
     }
     Registry& shared = registry();
     std::lock_guard lock(shared.mutex);
-    auto [first, last] = shared.held.equal_range(*_identity);
+    auto [first, last] = shared.held.equal_range(keyOf(*_identity));
     for (auto entry = first; entry != last; ++entry) {
-        if (entry->second == _fd) {
+        if (entry->second.fd == _fd) {
             shared.held.erase(entry);
             break;
         }
@@ -124,9 +162,13 @@ Contents::Contents(Contents&& other) noexcept
 std::optional<std::string> presentPath(Identity identity) {
     Registry& shared = registry();
     std::lock_guard lock(shared.mutex);
-    auto [first, last] = shared.held.equal_range(identity);
+    auto [first, last] = shared.held.equal_range(keyOf(identity));
     for (auto entry = first; entry != last; ++entry) {
-        if (auto path = nameOf(entry->second, identity)) {
+        const Identity held{identity.device, identity.inode, entry->second.birth};
+        if (!held.isSameFile(identity)) {
+            continue;
+        }
+        if (auto path = nameOf(entry->second.fd, held)) {
             return path;
         }
     }
@@ -136,10 +178,13 @@ std::optional<std::string> presentPath(Identity identity) {
 std::optional<Contents> contents(Identity identity) {
     Registry& shared = registry();
     std::lock_guard lock(shared.mutex);
-    auto [first, last] = shared.held.equal_range(identity);
+    auto [first, last] = shared.held.equal_range(keyOf(identity));
     for (auto entry = first; entry != last; ++entry) {
+        if (!Identity{identity.device, identity.inode, entry->second.birth}.isSameFile(identity)) {
+            continue;
+        }
         // Opened anew rather than duplicated, so its reads keep their own offset.
-        const int fd = ::open(descriptorPath(entry->second).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(descriptorPath(entry->second.fd).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             return Contents(fd);
         }

@@ -15,8 +15,19 @@ namespace HeldFiles {
 struct Identity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    bool operator==(const Identity&) const = default;
+    // When the file was made, in nanoseconds since the epoch, so that a new
+    // file given the inode of one freed since is told apart; 0 where the
+    // filesystem does not say.
+    std::int64_t birth = 0;
+
+    // The same device and inode, and the same birth where both know it.
+    bool isSameFile(const Identity& other) const;
 };
+
+// The birth of the file open on a descriptor, of the item at a path itself
+// (a link is not followed); 0 when it cannot be told.
+std::int64_t birthOf(int fd);
+std::int64_t birthAt(const std::string& path);
 
 // Registers an open descriptor under its file's identity for as long as it
 // lives; nothing is registered for a descriptor that cannot be examined.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -193,6 +194,29 @@ TEST_F(KivAliasTest, ADeletedFileStillHeldIsReadBackFromItsReader) {
     ASSERT_TRUE(held);
     std::ifstream in(held->path());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "only copy");
+}
+
+TEST_F(KivAliasTest, AHeldFileIsKnownByItsBirthTooSoAReusedInodeIsNotTakenForIt) {
+    const std::string path = makeFile("new.wav");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    const HeldFiles::Identity identity{static_cast<std::uint64_t>(status.st_dev),
+                                       static_cast<std::uint64_t>(status.st_ino),
+                                       HeldFiles::birthAt(path)};
+    if (identity.birth == 0) {
+        GTEST_SKIP() << "this filesystem does not tell when a file was made";
+    }
+    HeldOpen reader(path);
+    EXPECT_EQ(HeldFiles::presentPath(identity), path);
+    // A file freed before this one took its inode: not the same file.
+    HeldFiles::Identity earlier = identity;
+    earlier.birth -= 1;
+    EXPECT_FALSE(HeldFiles::presentPath(earlier));
+    EXPECT_FALSE(HeldFiles::contents(earlier));
+    // Read from an archive, an alias does not know the birth.
+    HeldFiles::Identity unknown = identity;
+    unknown.birth = 0;
+    EXPECT_EQ(HeldFiles::presentPath(unknown), path);
 }
 
 TEST_F(KivAliasTest, AFolderMountedAgainIsFoundAtItsPath) {
