@@ -122,7 +122,9 @@ void DocumentController::saveDocumentAs(Document& document, const std::string& r
 void DocumentController::save(Document& document, const std::string& requestedPath,
                               SaveCompletion completion,
                               std::optional<FileOperations::FileState> expected, bool inPlace) {
-    const std::string path = PathIdentity::canonicalPath(requestedPath);
+    // In place, the path the document was opened or saved under, never
+    // resolved again: a link put there later must not lead the save away.
+    const std::string path = inPlace ? requestedPath : PathIdentity::canonicalPath(requestedPath);
     KivError error;
     std::optional<PackageContents> contents;
     // Replacing the package would take another document's media from under it.

@@ -1,6 +1,7 @@
 // What a workspace's save keeps in its package for cues outside its carts,
 // and saves asked while one runs.
 #include "model/LiveCues.h"
+#include "model/SavingError.h"
 #include "model/WorkspaceDocumentFixture.h"
 #include "support/CapturingLogSink.h"
 
@@ -127,6 +128,30 @@ TEST_F(WorkspaceSaveKeepsTest, ASaveAskedWhileOneRunsStartsAfterItWithoutWaiting
     EXPECT_EQ(ended, (std::vector<int>{1, 2}));
     EXPECT_TRUE(reverted);
     EXPECT_NE(readBytes(package + "/document").find("Media/z.wav"), std::string::npos);
+}
+
+TEST_F(WorkspaceSaveKeepsTest, ASaveInPlaceNeverFollowsALinkPutAtThePackagesPath) {
+    savedShow();
+    const std::string other = shows + "/Other.pondra";
+    auto another = newWorkspace();
+    another->carts().front()->setCue(cueOf("b/z.wav", 0.5f), 0);
+    ASSERT_FALSE(save(*another, other));
+    KivError error;
+    auto reopened = open(package, error);
+    ASSERT_TRUE(reopened) << error.description;
+    std::filesystem::rename(package, shows + "/Moved.pondra");
+    std::filesystem::create_directory_symlink(other, package);
+    const auto before = packageTree(other);
+
+    KivError result;
+    reopening.saveDocument(
+        *reopened, [&](const KivError& e) { result = e; }, true);
+    reopening.finishSaving(*reopened);
+    EXPECT_EQ(result.code, SavingError::kNotThePackage);
+    EXPECT_NE(result.description.find(package + " is no longer"), std::string::npos)
+        << result.description;
+    EXPECT_EQ(packageTree(other), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(package));
 }
 
 } // namespace
