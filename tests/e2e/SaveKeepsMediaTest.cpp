@@ -146,10 +146,12 @@ TEST_F(SaveKeepsMedia, ACartTornOffIntoItsOwnWindowKeepsItsFilesWhenTheShowIsSav
     const TopLevel opened = x->move(launch(), {0, 0});
     const WindowMap single(opened.frame);
     dropFiles({tone("first.wav", 0, 4)}, single.cellCentre(0));
+    const WindowMap map(opened.frame, true);
+    const QRect tabRow(map.tab(0) - QPoint(60, 8), map.tab(1) + QPoint(60, 8));
+    const QImage oneCart = x->grab(tabRow);
     x->focus(opened);
     x->key('t', Control);
-    x->settle(300ms);
-    const WindowMap map(opened.frame, true);
+    ASSERT_TRUE(untilChanged(tabRow, oneCart)) << "no second cart's tab showed";
     dropFiles({tone("torn.wav", 1, 4)}, map.cellCentre(0));
     const std::string package = path("Torn.pondra");
     saveAs(opened, package);
@@ -207,12 +209,14 @@ TEST_F(SaveKeepsMedia, ACueOutsideItsGridIsAskedAboutAndCancelKeepsEverything) {
     const auto question = waitForOtherWindow(10s);
     ASSERT_TRUE(question) << "the save dropped a cue outside its grid without asking";
     ASSERT_TRUE(answer(*question, Keys::Escape));
-    // Nothing may come of the Cancel: the package stays as it was.
-    const auto end = Clock::now() + 2s;
-    while (Clock::now() < end) {
-        ASSERT_EQ(packageTree(package), before) << "Cancel saved";
-        std::this_thread::sleep_for(100ms);
-    }
+    // Asked again: the Cancel dropped nothing, and saved nothing.
+    x->focus(window);
+    x->key('s', Control);
+    const auto again = waitForOtherWindow(10s);
+    ASSERT_TRUE(again) << "the cue outside the grid is gone after Cancel";
+    EXPECT_EQ(packageTree(package), before) << "Cancel saved";
+    ASSERT_TRUE(answer(*again, Keys::Escape));
+    EXPECT_EQ(packageTree(package), before) << "Cancel saved";
     EXPECT_TRUE(stagingFolders(package).empty());
 }
 
@@ -238,8 +242,7 @@ TEST_F(SaveKeepsMedia, ALinkPutAtThePackagesPathIsRefusedAndItsTargetsStayAsThey
         if (const auto panel = waitForOtherWindow(2s)) {
             answer(*panel, Keys::Escape);
         }
-        x->settle(500ms);
-        EXPECT_EQ(packageTree(target), before) << "the save changed " << target;
+        EXPECT_TRUE(packageTree(target) == before) << "the save changed " << target;
         EXPECT_TRUE(fs::is_symlink(package)) << "the link was replaced";
         fs::remove(package);
     }
