@@ -478,8 +478,12 @@ bool WorkspaceWindows::closeDocument(Workspace& workspace) {
             }
             // The window goes once its show is saved; a failed save keeps it.
             const Document* document = &workspace;
-            save(workspace, path, [this, document] {
-                QTimer::singleShot(0, &_application, [this, document] { dropDocument(*document); });
+            save(workspace, path, [this, document, alive = std::weak_ptr<int>(_alive)] {
+                QTimer::singleShot(0, &_application, [this, document, alive] {
+                    if (!alive.expired()) {
+                        dropDocument(*document);
+                    }
+                });
             });
             return false;
         }

@@ -109,4 +109,6 @@ private:
     ControllerDocuments _documents;
     UserDefaults& _defaults;
     std::unique_ptr<PrefsController> _preferences;
+    // Gone with this object: a close that waited for its save goes no further.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
