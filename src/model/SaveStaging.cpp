@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace SaveStaging {
 
@@ -38,19 +37,6 @@ Lock::~Lock() {
     if (_descriptor >= 0) {
         ::close(_descriptor);
     }
-}
-
-Lock::Lock(Lock&& other) noexcept
-    : _descriptor(std::exchange(other._descriptor, -1)) {}
-
-Lock& Lock::operator=(Lock&& other) noexcept {
-    if (this != &other) {
-        if (_descriptor >= 0) {
-            ::close(_descriptor);
-        }
-        _descriptor = std::exchange(other._descriptor, -1);
-    }
-    return *this;
 }
 
 void removeLeftovers(const std::string& packagePath) {

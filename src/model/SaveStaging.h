@@ -14,12 +14,9 @@ std::string asidePrefix(const std::string& packageName);
 // A lock on a folder, held until it goes (or its program does).
 class Lock {
 public:
-    Lock() = default;
     // Waits for nothing: a folder another save holds is not locked.
     explicit Lock(const std::string& folder);
     ~Lock();
-    Lock(Lock&& other) noexcept;
-    Lock& operator=(Lock&& other) noexcept;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
