@@ -142,6 +142,45 @@ TEST_F(SaveKeepsMedia, ACueDeletedSavedAndUndoneSoundsAndTheNextSaveKeepsItsFile
     EXPECT_GT(heardOnKeyOne(window, 0), 100u) << "the cue brought back by Undo is silent";
 }
 
+TEST_F(SaveKeepsMedia, ACartsTabClosedSavedAndUndoneSoundsAndTheNextSaveKeepsItsFile) {
+    const TopLevel window = launch();
+    const WindowMap single(window.frame);
+    dropFiles({tone("first.wav", 0, 4)}, single.cellCentre(0));
+    const WindowMap map(window.frame, true);
+    const QRect tabRow(map.tab(0) - QPoint(60, 8), map.tab(1) + QPoint(60, 8));
+    const QImage oneCart = x->grab(tabRow);
+    x->focus(window);
+    x->key('t', Control);
+    ASSERT_TRUE(untilChanged(tabRow, oneCart)) << "no second cart's tab showed";
+    dropFiles({tone("tabbed.wav", 1, 4)}, map.cellCentre(0));
+    const std::string package = path("Tabs.pondra");
+    saveAs(window, package);
+    ASSERT_TRUE(fs::exists(package + "/Media/tabbed.wav"));
+
+    // The second cart's tab closed, after its question.
+    const QImage twoCarts = x->grab(tabRow);
+    x->focus(window);
+    x->key('w', Control | Shift);
+    const auto question = waitForOtherWindow(10s);
+    ASSERT_TRUE(question) << "closing a full cart's tab asked nothing";
+    ASSERT_TRUE(answer(*question, Keys::Return));
+    ASSERT_TRUE(untilChanged(tabRow, twoCarts)) << "the tab stayed";
+    ASSERT_TRUE(saveInPlace(window, package)) << "Ctrl+S saved nothing";
+    EXPECT_FALSE(namedMedia(package).contains("Media/tabbed.wav")) << "the close was not saved";
+    EXPECT_TRUE(fs::exists(package + "/Media/tabbed.wav"))
+        << "the save deleted the file of the closed cart's cue";
+
+    const QImage closed = x->grab(tabRow);
+    x->focus(window);
+    x->key('z', Control);
+    ASSERT_TRUE(untilChanged(tabRow, closed)) << "Undo brought no tab back";
+    ASSERT_TRUE(saveInPlace(window, package)) << "Ctrl+S saved nothing after the undo";
+    EXPECT_TRUE(namedMedia(package).contains("Media/tabbed.wav")) << "the undo was not saved";
+    EXPECT_TRUE(fs::exists(package + "/Media/tabbed.wav")) << "the next save lost the file";
+    x->click(map.tab(1));
+    EXPECT_GT(heardOnKeyOne(window, 1), 100u) << "the cart brought back by Undo is silent";
+}
+
 TEST_F(SaveKeepsMedia, ACartTornOffIntoItsOwnWindowKeepsItsFilesWhenTheShowIsSaved) {
     const TopLevel opened = x->move(launch(), {0, 0});
     const WindowMap single(opened.frame);
