@@ -248,33 +248,112 @@ void WorkspaceWindows::saveDocument(Workspace& workspace) {
         saveDocumentAs(workspace);
         return;
     }
-    // The save ends before its document goes: closing waits for it.
-    _controller.saveDocument(workspace, [this, &workspace](const KivError& error) {
-        if (error.domain.empty()) {
+    if (!confirmDroppingOutsideCues(workspace)) {
+        return;
+    }
+    save(workspace, workspace.filePath(), {});
+}
+
+void WorkspaceWindows::save(Workspace& workspace, const std::string& path,
+                            std::function<void()> saved) {
+    // A save asked while one runs starts after it, on its own: the window
+    // goes on meanwhile.
+    auto completion = [this, &workspace, path, saved](const KivError& error) {
+        if (!error.domain.empty()) {
+            handleSaveError(workspace, path, error, saved);
             return;
         }
-        if (error.code != SavingError::kChangedOnDisk) {
-            alertSaveError(error);
-            return;
+        alertCuesWithoutMedia(workspace);
+        if (saved) {
+            saved();
         }
+    };
+    if (path == workspace.filePath()) {
+        _controller.saveDocument(workspace, std::move(completion));
+    } else {
+        _controller.saveDocumentAs(workspace, path, std::move(completion));
+    }
+}
+
+void WorkspaceWindows::handleSaveError(Workspace& workspace, const std::string& path,
+                                       const KivError& error, const std::function<void()>& saved) {
+    switch (error.code) {
+    case SavingError::kChangedOnDisk:
         switch (askAboutChangedPackage(workspace)) {
         case OnChangedPackage::SaveAnyway:
             _controller.saveDocument(
                 workspace,
-                [this](const KivError& again) {
+                [this, &workspace, path, saved](const KivError& again) {
                     if (!again.domain.empty()) {
-                        alertSaveError(again);
+                        handleSaveError(workspace, path, again, saved);
+                        return;
+                    }
+                    alertCuesWithoutMedia(workspace);
+                    if (saved) {
+                        saved();
                     }
                 },
                 true);
             break;
         case OnChangedPackage::Revert:
-            revertAndReload(workspace);
+            if (revertAndReload(workspace) && saved) {
+                saved();
+            }
             break;
         case OnChangedPackage::Cancel:
             break;
         }
-    });
+        return;
+    case SavingError::kNotThePackage:
+        if (askAboutReplacedPackage(workspace, error)) {
+            saveDocumentAs(workspace);
+        }
+        return;
+    default:
+        alertSaveError(error);
+    }
+}
+
+bool WorkspaceWindows::confirmDroppingOutsideCues(const Workspace& workspace) {
+    const std::vector<std::string> outside = workspace.cuesOutsideTheirGrid();
+    if (outside.empty()) {
+        return true;
+    }
+    QStringList names;
+    for (const std::string& name : outside) {
+        names << QStringLiteral("\u201C%1\u201D").arg(QString::fromStdString(name));
+    }
+    const QString count = outside.size() == 1 ? QStringLiteral("1 cue lies")
+                                              : QStringLiteral("%1 cues lie").arg(outside.size());
+    const int answer = _prompts.runAlert(
+        {QStringLiteral("%1 outside their cart\u2019s grid and will be removed with their media.")
+             .arg(count),
+         QStringLiteral("Saving removes %1. Cancel, and grow the grid again to keep them.")
+             .arg(names.join(QStringLiteral(", "))),
+         // Cancel second: the escape key's, as in every alert here.
+         {QStringLiteral("Save"), QStringLiteral("Cancel")}});
+    return answer == 0;
+}
+
+void WorkspaceWindows::alertCuesWithoutMedia(const Workspace& workspace) {
+    const std::vector<std::string>& missing = workspace.cuesSavedWithoutMedia();
+    if (missing.empty()) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& name : missing) {
+        names << QStringLiteral("\u201C%1\u201D").arg(QString::fromStdString(name));
+    }
+    _prompts.runAlert(
+        {QStringLiteral("%1 of \u201C%2\u201D %3 no media.")
+             .arg(missing.size() == 1 ? QStringLiteral("1 cue")
+                                      : QStringLiteral("%1 cues").arg(missing.size()),
+                  QString::fromStdString(workspace.displayName()),
+                  missing.size() == 1 ? QStringLiteral("has") : QStringLiteral("have")),
+         QStringLiteral("The files of %1 could not be found. The show at %2 keeps their places "
+                        "and the names of their files; put the files back to hear them.")
+             .arg(names.join(QStringLiteral(", ")), QString::fromStdString(workspace.filePath())),
+         {QStringLiteral("OK")}});
 }
 
 WorkspaceWindows::OnChangedPackage
@@ -282,9 +361,11 @@ WorkspaceWindows::askAboutChangedPackage(const Workspace& workspace) {
     const int answer = _prompts.runAlert(
         {QStringLiteral("The document \u201C%1\u201D was changed by another program.")
              .arg(QString::fromStdString(workspace.displayName())),
-         QStringLiteral("Another program has saved it since it was opened or saved here. Save "
-                        "Anyway replaces what that program saved with this window\u2019s show; "
-                        "Revert drops this window\u2019s changes and opens what was saved."),
+         QStringLiteral("Another program has saved %1 since it was opened or saved here. Save "
+                        "Anyway replaces what that program saved with this window\u2019s show, "
+                        "keeping every media file either names; Revert drops this window\u2019s "
+                        "changes and opens what was saved.")
+             .arg(QString::fromStdString(workspace.filePath())),
          // Cancel second: the escape key's, as in every alert here.
          {QStringLiteral("Save Anyway"), QStringLiteral("Cancel"), QStringLiteral("Revert")}});
     switch (answer) {
@@ -297,23 +378,39 @@ WorkspaceWindows::askAboutChangedPackage(const Workspace& workspace) {
     }
 }
 
+bool WorkspaceWindows::askAboutReplacedPackage(const Workspace& workspace, const KivError& error) {
+    const int answer = _prompts.runAlert(
+        {QStringLiteral("The document \u201C%1\u201D could not be saved.")
+             .arg(QString::fromStdString(workspace.displayName())),
+         QString::fromStdString(error.description) +
+             QStringLiteral(". Save As writes the show to a place of your choosing."),
+         {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}});
+    return answer == 0;
+}
+
 void WorkspaceWindows::saveDocumentAs(Workspace& workspace) {
+    if (!confirmDroppingOutsideCues(workspace)) {
+        return;
+    }
+    const std::string path = askForPackagePath(workspace);
+    if (!path.empty()) {
+        save(workspace, path, {});
+    }
+}
+
+std::string WorkspaceWindows::askForPackagePath(const Workspace& workspace) {
     QString path = _prompts.runSavePanel(
         {QStringLiteral("Save Workspace"),
          QString(),
          QString::fromStdString(workspace.displayName()) + QString::fromLatin1(kPackageExtension),
          {}});
     if (path.isEmpty()) {
-        return;
+        return {};
     }
     if (!path.endsWith(QString::fromLatin1(kPackageExtension))) {
         path += QString::fromLatin1(kPackageExtension);
     }
-    _controller.saveDocumentAs(workspace, path.toStdString(), [this](const KivError& error) {
-        if (!error.domain.empty()) {
-            alertSaveError(error);
-        }
-    });
+    return path.toStdString();
 }
 
 void WorkspaceWindows::alertSaveError(const KivError& error) {
@@ -322,50 +419,19 @@ void WorkspaceWindows::alertSaveError(const KivError& error) {
                        {QStringLiteral("OK")}});
 }
 
-bool WorkspaceWindows::saveAndWait(Workspace& workspace, const std::string& path) {
-    bool failed = false;
-    bool changedOnDisk = false;
-    const auto completion = [this, &failed, &changedOnDisk](const KivError& error) {
-        if (error.code == SavingError::kChangedOnDisk && !error.domain.empty()) {
-            changedOnDisk = true;
-        } else if (!error.domain.empty()) {
-            failed = true;
-            alertSaveError(error);
-        }
-    };
-    if (path == workspace.filePath()) {
-        _controller.saveDocument(workspace, completion);
-    } else {
-        _controller.saveDocumentAs(workspace, path, completion);
-    }
-    _controller.finishSaving(workspace);
-    if (!changedOnDisk) {
-        return !failed;
-    }
-    switch (askAboutChangedPackage(workspace)) {
-    case OnChangedPackage::SaveAnyway:
-        _controller.saveDocument(workspace, completion, true);
-        _controller.finishSaving(workspace);
-        return !failed;
-    case OnChangedPackage::Revert:
-        return revertAndReload(workspace);
-    case OnChangedPackage::Cancel:
-        break;
-    }
-    return false;
-}
-
 void WorkspaceWindows::revertDocument(Workspace& workspace) {
-    const int answer = _prompts.runAlert(
-        {QStringLiteral("Do you want to revert to the most recently saved version of the "
-                        "document \u201C%1\u201D?")
-             .arg(QString::fromStdString(workspace.displayName())),
-         QStringLiteral("Your current changes will be lost."),
-         {QStringLiteral("Revert"), QStringLiteral("Cancel")}});
-    if (answer != 0) {
-        return;
-    }
-    revertAndReload(workspace);
+    // After a running save: the window goes on answering meanwhile.
+    _controller.whenSaved(workspace, [this, &workspace] {
+        const int answer = _prompts.runAlert(
+            {QStringLiteral("Do you want to revert to the most recently saved version of the "
+                            "document \u201C%1\u201D?")
+                 .arg(QString::fromStdString(workspace.displayName())),
+             QStringLiteral("Your current changes will be lost."),
+             {QStringLiteral("Revert"), QStringLiteral("Cancel")}});
+        if (answer == 0) {
+            revertAndReload(workspace);
+        }
+    });
 }
 
 bool WorkspaceWindows::revertAndReload(Workspace& workspace) {
@@ -383,7 +449,13 @@ bool WorkspaceWindows::revertAndReload(Workspace& workspace) {
 
 bool WorkspaceWindows::closeDocument(Workspace& workspace) {
     if (_controller.isSaving(workspace)) {
-        _controller.finishSaving(workspace);
+        // Asked again once the save has ended; the window goes on meanwhile.
+        _controller.whenSaved(workspace, [this, &workspace] {
+            if (WorkspaceController* window = windowControllerOf(workspace)) {
+                window->window()->close();
+            }
+        });
+        return false;
     }
     if (workspace.isDocumentEdited()) {
         const int answer = _prompts.runAlert(
@@ -396,25 +468,24 @@ bool WorkspaceWindows::closeDocument(Workspace& workspace) {
             return false;
         }
         if (answer == 0) {
-            std::string path = workspace.filePath();
-            if (path.empty()) {
-                QString chosen =
-                    _prompts.runSavePanel({QStringLiteral("Save Workspace"),
-                                           QString(),
-                                           QString::fromStdString(workspace.displayName()) +
-                                               QString::fromLatin1(kPackageExtension),
-                                           {}});
-                if (chosen.isEmpty()) {
-                    return false;
-                }
-                if (!chosen.endsWith(QString::fromLatin1(kPackageExtension))) {
-                    chosen += QString::fromLatin1(kPackageExtension);
-                }
-                path = chosen.toStdString();
-            }
-            if (!saveAndWait(workspace, path)) {
+            if (!confirmDroppingOutsideCues(workspace)) {
                 return false;
             }
+            const std::string path =
+                workspace.filePath().empty() ? askForPackagePath(workspace) : workspace.filePath();
+            if (path.empty()) {
+                return false;
+            }
+            // The window goes once its show is saved; a failed save keeps it.
+            const Document* document = &workspace;
+            save(workspace, path, [this, document, alive = std::weak_ptr<int>(_alive)] {
+                QTimer::singleShot(0, &_application, [this, document, alive] {
+                    if (!alive.expired()) {
+                        dropDocument(*document);
+                    }
+                });
+            });
+            return false;
         }
     }
     // The window asking is still on the stack: it goes on the next turn.

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,9 +77,20 @@ private:
     // to the next.
     void restoreWindowFrame(WorkspaceController& controller, const QByteArray& fallbackFrame);
     void saveWindowFrame(const WorkspaceController& controller);
-    // Runs the save to its end; false when it failed (after an alert).
-    bool saveAndWait(Workspace& workspace, const std::string& path);
+    // Saves to the path (in place when it is the show's own) after any save
+    // running; `saved` runs once it has succeeded. Failures are told.
+    void save(Workspace& workspace, const std::string& path, std::function<void()> saved);
+    void handleSaveError(Workspace& workspace, const std::string& path, const KivError& error,
+                         const std::function<void()>& saved);
+    // The cues outside their grid go with a save: asked first, naming them.
+    bool confirmDroppingOutsideCues(const Workspace& workspace);
+    // After a save: one alert naming the cues saved without their files.
+    void alertCuesWithoutMedia(const Workspace& workspace);
+    // The save panel's package path; empty when cancelled.
+    std::string askForPackagePath(const Workspace& workspace);
     void alertSaveError(const KivError& error);
+    // Something else took the package's place: true for Save As.
+    bool askAboutReplacedPackage(const Workspace& workspace, const KivError& error);
     // Another program saved over the package: what the user wants done.
     enum class OnChangedPackage { SaveAnyway, Revert, Cancel };
     OnChangedPackage askAboutChangedPackage(const Workspace& workspace);
@@ -97,4 +109,6 @@ private:
     ControllerDocuments _documents;
     UserDefaults& _defaults;
     std::unique_ptr<PrefsController> _preferences;
+    // Gone with this object: a close that waited for its save goes no further.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

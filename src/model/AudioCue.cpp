@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/ThreadRole.h"
 #include "model/CueArchive.h"
+#include "model/LiveCues.h"
 #include "platform/alias/KivAlias.h"
 
 #include <sys/stat.h>
@@ -35,11 +36,13 @@ AudioCue::AudioCue(Token, std::shared_ptr<KivAudioSource> source)
     , _effectChain(*_audioSource)
     , _routing(*_audioSource) {
     _audioSource->setDelegate(this);
+    LiveCues::add(this);
     _hardStopObservation = NotificationCenter::defaultCenter().addObserver(
         PondraCueHardStopNotification, nullptr, [this](const Notification&) { hardStop(); });
 }
 
 AudioCue::~AudioCue() {
+    LiveCues::remove(this);
     _hardStopObservation.disconnect();
     _audioSource->hardStop();
     _audioSource->setDelegate(nullptr);

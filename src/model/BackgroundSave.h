@@ -37,6 +37,8 @@ public:
     bool isFinished() const { return _finished; }
     // Once finished well: the state of the "document" written.
     const std::optional<FileOperations::FileState>& written() const { return _writtenState; }
+    // Once finished well: the package folder written.
+    const std::optional<PackageIdentity>& writtenPackage() const { return _writtenPackage; }
 
 private:
     static constexpr double kPollInterval = 0.02;
@@ -50,6 +52,7 @@ private:
     bool _finished = false;                                 // main thread
     KivError _result;                                       // written by the thread before _written
     std::optional<FileOperations::FileState> _writtenState; // likewise
+    std::optional<PackageIdentity> _writtenPackage;         // likewise
     std::atomic<bool> _written{false};
     std::thread _thread; // last: started once everything above exists
 };

@@ -7,6 +7,7 @@
 #include "platform/undo/UndoManager.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 class SaveProgress;
@@ -30,6 +31,16 @@ public:
     void setDiskState(std::optional<FileOperations::FileState> state) {
         _diskState = std::move(state);
     }
+    // The package folder as this document last read or wrote it; a save in
+    // place writes into that folder only.
+    const std::optional<PackageIdentity>& packageIdentity() const { return _packageIdentity; }
+    void setPackageIdentity(std::optional<PackageIdentity> identity) {
+        _packageIdentity = identity;
+    }
+    // The media names the last save in place kept in the package though the
+    // document no longer named them (see PackageContents::formerlyKept).
+    const std::set<std::string>& keptMedia() const { return _keptMedia; }
+    void setKeptMedia(std::set<std::string> names) { _keptMedia = std::move(names); }
     // After a save under a new name or a move.
     virtual void setFilePath(const std::string& path) { _filePath = path; }
     // "Untitled", or the package's name without its extension.
@@ -58,4 +69,6 @@ private:
     UndoManager _undoManager;
     std::string _filePath;
     std::optional<FileOperations::FileState> _diskState;
+    std::optional<PackageIdentity> _packageIdentity;
+    std::set<std::string> _keptMedia;
 };

@@ -3,7 +3,9 @@
 #include "foundation/ThreadRole.h"
 #include "model/BackgroundSave.h"
 #include "model/Document.h"
+#include "model/PackageFolder.h"
 #include "model/SaveProgress.h"
+#include "model/SaveStaging.h"
 #include "model/SavingError.h"
 #include "platform/files/PathIdentity.h"
 
@@ -75,7 +77,10 @@ std::shared_ptr<Document> DocumentController::openDocument(const std::string& pa
         document->close();
         return nullptr;
     }
+    document->setPackageIdentity(PackageFolder::identity(canonical));
+    document->setKeptMedia({});
     document->setFilePath(canonical);
+    SaveStaging::removeLeftovers(canonical);
     _documents.push_back(document);
     return document;
 }
@@ -90,22 +95,36 @@ void DocumentController::saveDocument(Document& document, SaveCompletion complet
         }
         return;
     }
-    finishSaving(document);
+    if (isSaving(document)) {
+        whenSaved(document, [this, &document, completion = std::move(completion),
+                             overwritingChanges]() mutable {
+            saveDocument(document, std::move(completion), overwritingChanges);
+        });
+        return;
+    }
     save(document, document.filePath(), std::move(completion),
-         overwritingChanges ? std::nullopt : document.diskState());
+         overwritingChanges ? std::nullopt : document.diskState(), true);
 }
 
 void DocumentController::saveDocumentAs(Document& document, const std::string& requestedPath,
                                         SaveCompletion completion) {
     assertMainThread();
-    finishSaving(document);
-    save(document, requestedPath, std::move(completion), std::nullopt);
+    if (isSaving(document)) {
+        whenSaved(document,
+                  [this, &document, requestedPath, completion = std::move(completion)]() mutable {
+                      saveDocumentAs(document, requestedPath, std::move(completion));
+                  });
+        return;
+    }
+    save(document, requestedPath, std::move(completion), std::nullopt, false);
 }
 
 void DocumentController::save(Document& document, const std::string& requestedPath,
                               SaveCompletion completion,
-                              std::optional<FileOperations::FileState> expected) {
-    const std::string path = PathIdentity::canonicalPath(requestedPath);
+                              std::optional<FileOperations::FileState> expected, bool inPlace) {
+    // In place, the path the document was opened or saved under, never
+    // resolved again: a link put there later must not lead the save away.
+    const std::string path = inPlace ? requestedPath : PathIdentity::canonicalPath(requestedPath);
     KivError error;
     std::optional<PackageContents> contents;
     // Replacing the package would take another document's media from under it.
@@ -120,13 +139,22 @@ void DocumentController::save(Document& document, const std::string& requestedPa
         }
         return;
     }
+    // In place, the package is the one read or written here, and the media
+    // its document named then are the program's own; a package given anew
+    // (Save As) loses nothing it holds.
+    if (inPlace) {
+        contents->package = document.packageIdentity();
+        contents->ownDocument = document.diskState();
+        contents->formerlyKept = document.keptMedia();
+    }
+    std::set<std::string> kept = inPlace ? contents->keptNames : std::set<std::string>{};
     SaveProgress* progress = document.saveProgress();
     if (progress != nullptr) {
         progress->beginProgress("Saving");
     }
     // Edits made while the package is written are not in it.
     const int changeCount = document.undoManager().changeCount();
-    auto finished = [this, &document, path, progress, changeCount,
+    auto finished = [this, &document, path, progress, changeCount, kept = std::move(kept),
                      completion = std::move(completion)](const KivError& result) {
         if (progress != nullptr) {
             progress->endProgress();
@@ -136,7 +164,9 @@ void DocumentController::save(Document& document, const std::string& requestedPa
             // What this document wrote is what a later save in place expects.
             if (const auto save = _saves.find(&document); save != _saves.end()) {
                 document.setDiskState(save->second->written());
+                document.setPackageIdentity(save->second->writtenPackage());
             }
+            document.setKeptMedia(kept);
             // Saving in place too: the cues now find their media in the package.
             document.setFilePath(path);
             if (document.undoManager().changeCount() == changeCount) {
@@ -149,6 +179,7 @@ void DocumentController::save(Document& document, const std::string& requestedPa
         if (completion) {
             completion(result);
         }
+        runWaiting(document);
     };
     _saves[&document] = std::make_unique<BackgroundSave>(std::move(*contents), path, _writer,
                                                          std::move(finished), _scheduler, expected);
@@ -156,6 +187,28 @@ void DocumentController::save(Document& document, const std::string& requestedPa
 
 bool DocumentController::isSaving(const Document& document) const {
     return _saves.contains(&document);
+}
+
+void DocumentController::whenSaved(const Document& document, std::function<void()> action) {
+    assertMainThread();
+    _waiting[&document].push_back(std::move(action));
+    runWaiting(document);
+}
+
+void DocumentController::runWaiting(const Document& document) {
+    // Each action may start a save: the rest wait for it in turn.
+    while (!isSaving(document)) {
+        const auto waiting = _waiting.find(&document);
+        if (waiting == _waiting.end() || waiting->second.empty()) {
+            if (waiting != _waiting.end()) {
+                _waiting.erase(waiting);
+            }
+            return;
+        }
+        const std::function<void()> action = std::move(waiting->second.front());
+        waiting->second.erase(waiting->second.begin());
+        action();
+    }
 }
 
 void DocumentController::finishSaving(Document& document) {
@@ -167,7 +220,9 @@ void DocumentController::finishSaving(Document& document) {
 
 bool DocumentController::revertDocument(Document& document, KivError& error) {
     assertMainThread();
-    finishSaving(document);
+    while (isSaving(document)) {
+        finishSaving(document);
+    }
     if (document.filePath().empty()) {
         error = SavingError::readFailed("(untitled)", "the document has no file");
         return false;
@@ -176,6 +231,8 @@ bool DocumentController::revertDocument(Document& document, KivError& error) {
     const bool read = document.readFromPackage(document.filePath(), error);
     document.undoManager().enableUndoRegistration();
     if (read) {
+        document.setPackageIdentity(PackageFolder::identity(document.filePath()));
+        document.setKeptMedia({});
         document.undoManager().removeAllActions();
         document.undoManager().markSaved();
     }
@@ -184,6 +241,7 @@ bool DocumentController::revertDocument(Document& document, KivError& error) {
 
 void DocumentController::closeDocument(Document& document) {
     assertMainThread();
+    _waiting.erase(&document);
     finishSaving(document);
     const auto found =
         std::find_if(_documents.begin(), _documents.end(),

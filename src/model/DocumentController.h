@@ -18,7 +18,8 @@ class Document;
 // Keeps the open documents and runs their new, open, save, save as, revert
 // and close. Packages are folders. A save takes the document's contents on the
 // main thread and writes them on a thread of its own; one save of a document
-// runs at a time, and reverting or closing waits for it. Main thread.
+// runs at a time: another save asked meanwhile starts once it has ended, and
+// the main thread never waits for it (but in finishSaving). Main thread.
 class DocumentController {
 public:
     using DocumentFactory = std::function<std::shared_ptr<Document>()>;
@@ -48,7 +49,10 @@ public:
     // The completion runs when the package is written or the save has failed.
     // A package another program has changed since the document last read or
     // wrote it is left as it is, and the save fails with code 8
-    // (SavingError::kChangedOnDisk), unless `overwritingChanges`.
+    // (SavingError::kChangedOnDisk), unless `overwritingChanges`. Anything
+    // but the package folder the document read or wrote at its path fails it
+    // with code 9 (SavingError::kNotThePackage), `overwritingChanges` or not.
+    // While a save of the document runs, it starts once that one has ended.
     void saveDocument(Document& document, SaveCompletion completion = {},
                       bool overwritingChanges = false);
     // Saves to `path`, which becomes the document's file (canonical) once the
@@ -57,6 +61,10 @@ public:
     void saveDocumentAs(Document& document, const std::string& path,
                         SaveCompletion completion = {});
     bool isSaving(const Document& document) const;
+    // Runs `action` once no save of the document runs any more: at once when
+    // none does, else after the running one (and any asked before it) has
+    // ended. Dropped when the document closes first.
+    void whenSaved(const Document& document, std::function<void()> action);
     // Waits for the document's running save and completes it.
     void finishSaving(Document& document);
 
@@ -65,9 +73,12 @@ public:
     void closeDocument(Document& document);
 
 private:
-    // `expected`: the state the package's "document" must be in (in place).
+    // `expected`: the state the package's "document" must be in. `inPlace`:
+    // a save to the document's own package, which it may replace only there.
     void save(Document& document, const std::string& path, SaveCompletion completion,
-              std::optional<FileOperations::FileState> expected);
+              std::optional<FileOperations::FileState> expected, bool inPlace);
+    // The actions waiting for the document's saves, while none runs.
+    void runWaiting(const Document& document);
     // Another open document whose package is at, or below, the path.
     const Document* otherDocumentAt(const Document& document,
                                     const std::string& canonicalPath) const;
@@ -77,4 +88,5 @@ private:
     Scheduler& _scheduler;
     std::vector<std::shared_ptr<Document>> _documents;
     std::map<const Document*, std::unique_ptr<BackgroundSave>> _saves;
+    std::map<const Document*, std::vector<std::function<void()>>> _waiting;
 };

@@ -2,7 +2,9 @@
 
 #include "foundation/KivLog.h"
 #include "model/MediaName.h"
+#include "model/PackageFolder.h"
 #include "model/PackagePath.h"
+#include "model/SaveStaging.h"
 #include "model/SavingError.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/PathIdentity.h"
@@ -26,7 +28,8 @@ void syncParent(const std::string& parent) {
 
 KivError PackageWriter::write(const PackageContents& contents, const std::string& packagePath,
                               const FileOperations::FileState* expected,
-                              std::optional<FileOperations::FileState>* written) const {
+                              std::optional<FileOperations::FileState>* written,
+                              std::optional<PackageIdentity>* writtenPackage) const {
     std::string target = packagePath;
     while (target.size() > 1 && target.back() == '/') {
         target.pop_back();
@@ -41,34 +44,81 @@ KivError PackageWriter::write(const PackageContents& contents, const std::string
     const auto unchanged = [&] {
         return expected == nullptr || FileOperations::fileState(document) == *expected;
     };
+    // A save in place writes into its own package only: never through a link
+    // put at its path, nor into a file or plain folder that took its place.
+    // A package folder there is the show as another copy of the program
+    // saved it (every save swaps in a new folder): the document's state
+    // tells, and its media stay.
+    const auto samePackage = [&]() -> KivError {
+        if (!contents.package || !FileOperations::itemExists(target) ||
+            PackageFolder::identity(target) == contents.package ||
+            PackageFolder::isPackage(target)) {
+            return {};
+        }
+        return SavingError::notThePackage(target, PackageFolder::describe(target));
+    };
+    if (KivError error = samePackage()) {
+        return error;
+    }
     if (!unchanged()) {
         return SavingError::changedOnDisk(target);
     }
+    SaveStaging::removeLeftovers(target);
 
     std::string staging;
     int error = fault(Step::CreateStaging);
     if (error == 0) {
-        error = FileOperations::makeUniqueDirectory(parent, "." + name + ".saving-", staging);
+        error =
+            FileOperations::makeUniqueDirectory(parent, SaveStaging::stagingPrefix(name), staging);
     }
     if (error != 0) {
         return SavingError::createDirectory(target, FileOperations::errorText(error));
     }
+    // Held until the save ends: a staging folder whose lock is free is a
+    // leftover any later save of the show removes.
+    const SaveStaging::Lock stagingLock(staging);
     KivError result = build(contents, staging, target);
     // The staging folder moves whole: its "document" keeps its state.
     const auto state = FileOperations::fileState(staging + "/" + PackagePath::kDocumentFile);
+    const auto identity = PackageFolder::identity(staging);
+    if (!result) {
+        result = samePackage();
+    }
     if (!result && !unchanged()) {
         result = SavingError::changedOnDisk(target);
     }
     if (!result) {
-        result = swapIn(staging, target, parent);
+        // Once swapped out, the old package lies where a leftover would.
+        const SaveStaging::Lock packageLock(target);
+        result = swapIn(staging, target, parent, rulesFor(contents, target));
     }
     if (!result && written != nullptr) {
         *written = state;
+    }
+    if (!result && writtenPackage != nullptr) {
+        *writtenPackage = identity;
     }
     if (result) {
         FileOperations::removeTree(staging);
     }
     return result;
+}
+
+PackageCarryOver::Rules PackageWriter::rulesFor(const PackageContents& contents,
+                                                const std::string& packagePath) {
+    PackageCarryOver::Rules rules;
+    rules.kept = contents.keptNames;
+    std::optional<FileOperations::FileState> onDisk;
+    auto named = PackageFolder::mediaNamesOnDisk(packagePath, onDisk);
+    // Only a document the program itself wrote or read tells which media it
+    // put there; another copy's version may be playing every file it names.
+    if (onDisk && onDisk == contents.ownDocument) {
+        rules.own = std::move(named);
+        rules.own.insert(contents.formerlyKept.begin(), contents.formerlyKept.end());
+    } else {
+        rules.kept.merge(named);
+    }
+    return rules;
 }
 
 KivError PackageWriter::build(const PackageContents& contents, const std::string& staging,
@@ -130,7 +180,8 @@ KivError PackageWriter::build(const PackageContents& contents, const std::string
 }
 
 KivError PackageWriter::swapIn(const std::string& staging, const std::string& packagePath,
-                               const std::string& parent) const {
+                               const std::string& parent,
+                               const PackageCarryOver::Rules& rules) const {
     if (!FileOperations::itemExists(packagePath)) {
         int error = fault(Step::Rename);
         if (error == 0) {
@@ -147,14 +198,18 @@ KivError PackageWriter::swapIn(const std::string& staging, const std::string& pa
         error = FileOperations::exchange(staging, packagePath);
     }
     if (error == EINVAL || error == ENOSYS) {
-        return replaceByRenames(staging, packagePath, parent);
+        return replaceByRenames(staging, packagePath, parent, rules);
     }
     if (error != 0) {
         return SavingError::removePrevious(packagePath, FileOperations::errorText(error));
     }
     syncParent(parent);
     // The staging folder now holds the previous package.
-    removeOld(staging);
+    if (PackageCarryOver::carryOver(staging, packagePath, rules)) {
+        removeOld(staging);
+    } else {
+        keepOld(staging, parent, MediaName::lastPathComponent(packagePath));
+    }
     return {};
 }
 
@@ -162,10 +217,11 @@ KivError PackageWriter::swapIn(const std::string& staging, const std::string& pa
 // a folder of its own first and comes back when the new one cannot take its
 // place.
 KivError PackageWriter::replaceByRenames(const std::string& staging, const std::string& packagePath,
-                                         const std::string& parent) const {
+                                         const std::string& parent,
+                                         const PackageCarryOver::Rules& rules) const {
     const std::string name = MediaName::lastPathComponent(packagePath);
     std::string aside;
-    int error = FileOperations::makeUniqueDirectory(parent, "." + name + ".previous-", aside);
+    int error = FileOperations::makeUniqueDirectory(parent, SaveStaging::asidePrefix(name), aside);
     if (error != 0) {
         return SavingError::removePrevious(packagePath, FileOperations::errorText(error));
     }
@@ -193,8 +249,25 @@ KivError PackageWriter::replaceByRenames(const std::string& staging, const std::
         return SavingError::removePrevious(packagePath, FileOperations::errorText(error));
     }
     syncParent(parent);
-    removeOld(aside);
+    if (PackageCarryOver::carryOver(previous, packagePath, rules)) {
+        removeOld(aside);
+    } else {
+        logFormat("The previous package stays at %s", previous.c_str());
+    }
     return {};
+}
+
+// What could not be moved into the new package stays in the old one, under a
+// name no later save takes for a leftover.
+void PackageWriter::keepOld(const std::string& oldPackage, const std::string& parent,
+                            const std::string& name) const {
+    std::string aside;
+    if (FileOperations::makeUniqueDirectory(parent, SaveStaging::asidePrefix(name), aside) == 0 &&
+        FileOperations::rename(oldPackage, aside + "/" + name) == 0) {
+        logFormat("The previous package stays at %s/%s", aside.c_str(), name.c_str());
+        return;
+    }
+    logFormat("The previous package stays at %s", oldPackage.c_str());
 }
 
 void PackageWriter::removeOld(const std::string& path) const {

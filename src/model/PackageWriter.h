@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/core/KivError.h"
+#include "model/PackageCarryOver.h"
 #include "model/PackageContents.h"
 #include "platform/files/FileOperations.h"
 
@@ -16,6 +17,9 @@
 // package holds its own and a change to a file outside it never reaches it;
 // only media taken from the old package itself are hard-linked before the
 // swap, so saving in place keeps them at no cost, the package's own still.
+// After the swap the old package gives up only the media the program put
+// there itself that nothing names any more: everything else in it moves
+// into the new one (see PackageCarryOver).
 //
 // Any thread; touches the file system only.
 class PackageWriter {
@@ -42,20 +46,30 @@ public:
     // "document". With `expected`, a save in place: a "document" on disk in
     // any other state (another program saved over it, or took it away) fails
     // it with code 8 and leaves the package as it is; it is looked at before
-    // the package is built and again just before the swap.
+    // the package is built and again just before the swap. With
+    // `contents.package`, anything but that folder at the path (a link, a
+    // file, another folder) fails it with code 9, looked at likewise.
+    // `writtenPackage` then holds the new package folder's identity.
     KivError write(const PackageContents& contents, const std::string& packagePath,
                    const FileOperations::FileState* expected = nullptr,
-                   std::optional<FileOperations::FileState>* written = nullptr) const;
+                   std::optional<FileOperations::FileState>* written = nullptr,
+                   std::optional<PackageIdentity>* writtenPackage = nullptr) const;
 
 private:
     int fault(Step step) const { return _faults ? _faults(step) : 0; }
     KivError build(const PackageContents& contents, const std::string& staging,
                    const std::string& packagePath) const;
+    // What the old package may give up, read just before the swap.
+    static PackageCarryOver::Rules rulesFor(const PackageContents& contents,
+                                            const std::string& packagePath);
     KivError swapIn(const std::string& staging, const std::string& packagePath,
-                    const std::string& parent) const;
+                    const std::string& parent, const PackageCarryOver::Rules& rules) const;
     KivError replaceByRenames(const std::string& staging, const std::string& packagePath,
-                              const std::string& parent) const;
+                              const std::string& parent,
+                              const PackageCarryOver::Rules& rules) const;
     void removeOld(const std::string& path) const;
+    void keepOld(const std::string& oldPackage, const std::string& parent,
+                 const std::string& name) const;
 
     FaultInjector _faults;
 };

@@ -61,4 +61,10 @@ KivError changedOnDisk(const std::string& packagePath) {
                                     "here");
 }
 
+KivError notThePackage(const std::string& packagePath, const std::string& found) {
+    return made(kNotThePackage, "Error - " + packagePath +
+                                    " is no longer the package opened here: " + found +
+                                    " is there now; nothing was written");
+}
+
 } // namespace SavingError

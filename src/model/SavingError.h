@@ -21,6 +21,8 @@ enum Code {
     kNoFreeName = 7,
     // A save in place found the package changed by another program.
     kChangedOnDisk = 8,
+    // A save in place found something else at its package's path.
+    kNotThePackage = 9,
 };
 
 KivError notAFile(const std::string& path);
@@ -35,5 +37,7 @@ KivError saveMedia(const std::string& file, const std::string& mediaPath,
 KivError saveDocument(const std::string& reason);
 KivError noFreeName(const std::string& documentPath);
 KivError changedOnDisk(const std::string& packagePath);
+// `found` tells what is there: "a link to /x/Other.pondra", "a file", ...
+KivError notThePackage(const std::string& packagePath, const std::string& found);
 
 } // namespace SavingError

@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,12 @@ public:
     bool readFromPackage(const std::string& path, KivError& error) override;
     std::optional<PackageContents> contentsForSaving(KivError& error) override;
     void didSave(bool success) override;
+    // The names of the cues the last successful save found no file for: they
+    // keep their places and their names in the package, without media.
+    const std::vector<std::string>& cuesSavedWithoutMedia() const { return _savedWithoutMedia; }
+    // The names of the cues outside their cart's grid, which a save drops
+    // with their media.
+    std::vector<std::string> cuesOutsideTheirGrid() const;
     // Saved cues whose media are not where the package now keeps them are
     // re-pointed there.
     void setFilePath(const std::string& path) override;
@@ -129,6 +136,13 @@ public:
     void close() override;
 
 private:
+    // The media names of the package that something of the program outside
+    // this document's carts still names: an undo step, the clipboard, a cart
+    // torn off into another window.
+    std::set<std::string> mediaNamedElsewhere() const;
+    // "Media/x.wav" for a file at that place in the package; empty for any
+    // other.
+    std::string mediaNameInPackage(const std::string& file) const;
     void replaceCarts(std::vector<std::shared_ptr<Cart>> carts, const std::string& packagePath);
 
     std::shared_ptr<PondraLogger> _logger;
@@ -145,4 +159,5 @@ private:
     TemporaryMediaFolder _tmp;
     // The save under way, between contentsForSaving and didSave.
     std::unique_ptr<WorkspaceSavePlan> _savePlan;
+    std::vector<std::string> _savedWithoutMedia;
 };

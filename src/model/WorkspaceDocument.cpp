@@ -6,6 +6,7 @@
 #include "foundation/ThreadRole.h"
 #include "model/AudioCue.h"
 #include "model/Cart.h"
+#include "model/LiveCues.h"
 #include "model/MediaName.h"
 #include "model/PackageMediaFile.h"
 #include "model/PackagePath.h"
@@ -166,9 +167,60 @@ void Workspace::replaceCarts(std::vector<std::shared_ptr<Cart>> carts,
     }
 }
 
+std::set<std::string> Workspace::mediaNamedElsewhere() const {
+    std::set<std::string> names;
+    if (filePath().empty()) {
+        return names;
+    }
+    std::set<const AudioCue*> own;
+    for (const auto& cart : _carts) {
+        for (const auto& [internalIndex, cue] : cart->cues()) {
+            own.insert(cue.get());
+        }
+    }
+    LiveCues::forEachFile([&](const AudioCue* cue, const std::string& file) {
+        if (!own.contains(cue)) {
+            if (std::string name = mediaNameInPackage(file); !name.empty()) {
+                names.insert(std::move(name));
+            }
+        }
+    });
+    return names;
+}
+
+std::string Workspace::mediaNameInPackage(const std::string& file) const {
+    const std::string media = filePath() + "/" + MediaName::kMediaFolder + "/";
+    if (filePath().empty() || !file.starts_with(media)) {
+        return {};
+    }
+    std::string name = std::string(MediaName::kMediaFolder) + "/" + file.substr(media.size());
+    return MediaName::isTrustedDocumentPath(name) ? name : std::string();
+}
+
+std::vector<std::string> Workspace::cuesOutsideTheirGrid() const {
+    std::vector<std::string> names;
+    for (const auto& cart : _carts) {
+        for (const auto& [internalIndex, cue] : cart->cues()) {
+            if (cue->dead()) {
+                names.push_back(cue->name());
+            }
+        }
+    }
+    return names;
+}
+
 std::optional<PackageContents> Workspace::contentsForSaving(KivError& error) {
     assertMainThread();
-    auto plan = WorkspaceSavePlan::make(_carts, error);
+    std::set<std::string> kept = mediaNamedElsewhere();
+    // A name kept for another holder of the very file a cue here plays is
+    // still that cue's to take.
+    std::set<std::string> blocked = kept;
+    for (const auto& cart : _carts) {
+        for (const auto& [internalIndex, cue] : cart->cues()) {
+            blocked.erase(mediaNameInPackage(cue->file()));
+        }
+    }
+    auto plan = WorkspaceSavePlan::make(_carts, blocked, error);
     if (!plan) {
         return std::nullopt;
     }
@@ -195,7 +247,8 @@ std::optional<PackageContents> Workspace::contentsForSaving(KivError& error) {
         error = SavingError::saveDocument(reason);
         return std::nullopt;
     }
-    PackageContents contents{std::move(*text), plan->media()};
+    kept.insert(plan->reservedNames().begin(), plan->reservedNames().end());
+    PackageContents contents{std::move(*text), plan->media(), std::move(kept)};
     _savePlan = std::make_unique<WorkspaceSavePlan>(std::move(*plan));
     return contents;
 }
@@ -206,6 +259,7 @@ void Workspace::didSave(bool success) {
         return;
     }
     if (success) {
+        _savedWithoutMedia = _savePlan->cuesWithoutMedia();
         _savePlan->apply();
     } else {
         _savePlan->revert();

@@ -29,13 +29,14 @@ std::optional<std::string> reservedName(const AudioCue& cue) {
     if (!documentPath || !MediaName::isTrustedDocumentPath(*documentPath)) {
         return std::nullopt;
     }
-    return MediaName::lastPathComponent(*documentPath);
+    return *documentPath;
 }
 
 } // namespace
 
 std::optional<WorkspaceSavePlan>
-WorkspaceSavePlan::make(const std::vector<std::shared_ptr<Cart>>& carts, KivError& error) {
+WorkspaceSavePlan::make(const std::vector<std::shared_ptr<Cart>>& carts,
+                        const std::set<std::string>& kept, KivError& error) {
     WorkspaceSavePlan plan;
     struct Live {
         std::shared_ptr<AudioCue> cue;
@@ -43,6 +44,9 @@ WorkspaceSavePlan::make(const std::vector<std::shared_ptr<Cart>>& carts, KivErro
     };
     std::vector<Live> live;
     std::set<std::string> taken;
+    for (const std::string& name : kept) {
+        taken.insert(MediaName::lastPathComponent(name));
+    }
     for (const auto& cart : carts) {
         auto& leftOut = plan._leftOut.emplace_back();
         for (const auto& [internalIndex, cue] : cart->cues()) {
@@ -60,12 +64,15 @@ WorkspaceSavePlan::make(const std::vector<std::shared_ptr<Cart>>& carts, KivErro
                 }
             }
             // One missing file must not stop the whole show from being saved:
-            // the cue is kept, missing as it is now, without media.
-            logFormat("Saving cue %s without media: its file %s is missing", cue->name().c_str(),
+            // the cue keeps its place and its name in the package, where its
+            // file may yet come back, and the save tells which cues these are.
+            logFormat("Cue %s has no media: its file %s cannot be found", cue->name().c_str(),
                       cue->file().c_str());
             plan._missing.push_back(cue);
-            if (const auto name = reservedName(*cue)) {
-                taken.insert(*name);
+            plan._withoutMedia.push_back(cue->name());
+            if (auto name = reservedName(*cue)) {
+                taken.insert(MediaName::lastPathComponent(*name));
+                plan._reserved.insert(std::move(*name));
             }
         }
     }

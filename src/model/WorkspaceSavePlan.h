@@ -14,18 +14,25 @@ class Cart;
 
 // One save of a workspace as the main thread prepares and ends it. Every live
 // cue gets its media name, "Media/<file name>" numbered stem-N.ext where an
-// earlier cue of this save has the name, or a cue whose file is missing keeps
-// it: such a cue is saved without media, still named, and stays missing. Dead
-// cues (outside their grid) are left out of the package and leave their carts
-// only once it is saved.
+// earlier cue of this save has the name, a cue whose file is missing keeps
+// it, or something else of the program still names it (`kept`). A cue whose
+// file cannot be found keeps its name in the document and stays missing; the
+// save tells which. Dead cues (outside their grid) are left out of the
+// package and leave their carts only once it is saved.
 // Main thread.
 class WorkspaceSavePlan {
 public:
-    // nullopt with `error` (code 7) when a cue finds no free name.
+    // nullopt with `error` (code 7) when a cue finds no free name. `kept`:
+    // media names ("Media/x.wav") no cue of this save may take.
     static std::optional<WorkspaceSavePlan> make(const std::vector<std::shared_ptr<Cart>>& carts,
+                                                 const std::set<std::string>& kept,
                                                  KivError& error);
 
     const std::vector<PackageMedia>& media() const { return _media; }
+    // The names of the cues whose file was not found, in cart order.
+    const std::vector<std::string>& cuesWithoutMedia() const { return _withoutMedia; }
+    // The media names those cues keep ("Media/x.wav").
+    const std::set<std::string>& reservedNames() const { return _reserved; }
     // Per cart, the internal indexes of the cues the archive leaves out.
     const std::vector<std::set<std::size_t>>& leftOut() const { return _leftOut; }
 
@@ -50,6 +57,8 @@ private:
     std::vector<Named> _named;
     std::vector<Dead> _dead;
     std::vector<std::shared_ptr<AudioCue>> _missing;
+    std::vector<std::string> _withoutMedia;
+    std::set<std::string> _reserved;
     std::vector<PackageMedia> _media;
     std::vector<std::set<std::size_t>> _leftOut;
 };

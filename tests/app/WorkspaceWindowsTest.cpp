@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+
 namespace {
 
 class WorkspaceWindowsTest : public WorkspaceWindowsFixture {
@@ -116,8 +118,14 @@ TEST_F(WorkspaceWindowsTest, SavingOnCloseWritesThePackageFirst) {
     const std::string package = files.path("closing.pondra");
     prompts.alertAnswers = {0};
     prompts.saveAnswers = {QString::fromStdString(package)};
-    EXPECT_TRUE(windows->closeDocument(*workspace));
-    QCoreApplication::processEvents();
+    // The window goes once its show is written, answering meanwhile.
+    EXPECT_FALSE(windows->closeDocument(*workspace));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!windows->documentController().documents().empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(windows->documentController().documents().empty()) << "the window stayed";
     auto reopened = windows->openPackage(package);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->carts().front()->name(), "Edited");

@@ -304,7 +304,7 @@ protected:
     void expectMissing(const AudioCue& cue) {
         EXPECT_EQ(resolved(cue), "") << cue.name();
         EXPECT_FALSE(cue.saved()) << cue.name();
-        const std::string said = "Saving cue " + cue.name() + " without media";
+        const std::string said = "Cue " + cue.name() + " has no media";
         const auto lines = log.lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.starts_with(said);
@@ -407,11 +407,12 @@ protected:
         ASSERT_FALSE(save(*showWithTwoCarts(), package));
         secret = writeFile("outside/secret.wav", 0.875f);
     }
-    // No file of the tree holds the outside file's bytes, and no item is a link.
+    // No file of the tree holds the outside file's bytes, and no item is a
+    // link but the one put there, which a save keeps as it is.
     void expectNothingFromOutside(const std::string& root) {
         for (const auto& [name, content] : packageTree(root)) {
             EXPECT_TRUE(content != readBytes(secret)) << name << " holds the outside file";
-            EXPECT_FALSE(content.starts_with("<link>")) << name;
+            EXPECT_TRUE(!content.starts_with("<link>") || content == "<link>" + planted) << name;
         }
     }
     std::shared_ptr<Workspace> openAndSaveBothWays() {
@@ -433,11 +434,14 @@ protected:
     }
 
     std::string secret;
+    // The destination of the link the case put in the package.
+    std::string planted;
 };
 
 TEST_F(PackageLinksTest, AMediaFileThatIsALinkIsMissingAndNeverSaved) {
     std::filesystem::remove(package + "/Media/x.wav");
     std::filesystem::create_symlink(secret, package + "/Media/x.wav");
+    planted = secret;
 
     KivError error;
     auto reopened = open(package, error);
@@ -463,6 +467,7 @@ TEST_F(PackageLinksTest, AMediaFolderThatIsALinkIsNotFollowed) {
     std::filesystem::copy_file(secret, elsewhere + "/x.wav");
     secret = elsewhere + "/x.wav";
     std::filesystem::create_directory_symlink(elsewhere, package + "/Media");
+    planted = elsewhere;
 
     KivError error;
     auto reopened = open(package, error);

@@ -54,8 +54,9 @@ bool KivPasteboard::offers(const QString& format) const {
     return _unanswered || _formats.contains(format);
 }
 
-void KivPasteboard::write(QMimeData* data) {
+void KivPasteboard::write(QMimeData* data, std::shared_ptr<const void> named) {
     QGuiApplication::clipboard()->setMimeData(data);
+    _named = std::move(named);
 }
 
 void KivPasteboard::clipboardChanged() {
@@ -65,6 +66,8 @@ void KivPasteboard::clipboardChanged() {
         learnFormats(data ? data->formats() : QStringList(), false, generation);
         return;
     }
+    // Another program took the clipboard: nothing of ours is on it.
+    _named.reset();
     // Nothing can be pasted until the new holder has said what it offers.
     learnFormats({}, false, generation);
     _reader->readTargets([this, generation](const X11ClipboardReader::Result& result) {

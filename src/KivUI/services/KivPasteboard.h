@@ -44,8 +44,10 @@ public:
     // The formats offered changed (or were learnt).
     Signal<> changed;
 
-    // Puts the data on the clipboard, which takes it.
-    void write(QMimeData* data);
+    // Puts the data on the clipboard, which takes it. `named`, when given, is
+    // what the data names (a cue whose file a paste needs), held while the
+    // clipboard holds the data.
+    void write(QMimeData* data, std::shared_ptr<const void> named = {});
     // The contents in the format, at most `limit` bytes. `done` runs once,
     // on the GUI thread: at once when the program holds the data itself,
     // else when the holder has answered or the time is up, unless `context`
@@ -59,6 +61,7 @@ private:
     // Another X client's data is read through this; null off X11.
     std::unique_ptr<X11ClipboardReader> _reader;
     QStringList _formats;
+    std::shared_ptr<const void> _named;
     bool _unanswered = false;
     // Counts the change notices: an answer for an older one is dropped.
     unsigned _generation = 0;

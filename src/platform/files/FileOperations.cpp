@@ -272,6 +272,20 @@ int rename(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: looked at first, which is all it allows.
+    if (itemExists(to)) {
+        return EEXIST;
+    }
+    return rename(from, to);
+}
+
 int removeTree(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);

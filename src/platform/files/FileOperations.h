@@ -74,6 +74,8 @@ int syncDirectory(const std::string& path);
 // cannot.
 int exchange(const std::string& first, const std::string& second);
 int rename(const std::string& from, const std::string& to);
+// A rename that fails with EEXIST rather than replace an item at `to`.
+int renameWithoutReplacing(const std::string& from, const std::string& to);
 // The item and everything below it; a missing item is fine.
 int removeTree(const std::string& path);
 // True when anything, a dangling symbolic link too, is at the path.

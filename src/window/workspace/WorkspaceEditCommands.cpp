@@ -4,6 +4,7 @@
 #include "KivUI/services/KivPrompts.h"
 #include "foundation/KivLog.h"
 #include "model/AudioCue.h"
+#include "model/LiveCues.h"
 #include "platform/undo/UndoManager.h"
 #include "window/grid/GridController.h"
 #include "window/grid/GridView.h"
@@ -40,12 +41,14 @@ void WorkspaceEditCommands::copy() {
     if (!canCopy()) {
         return;
     }
-    const auto bytes = _controller.selectedController()->selectedCue()->pasteboardData();
+    const auto cue = _controller.selectedController()->selectedCue();
+    const auto bytes = cue->pasteboardData();
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(AudioCue::kPasteboardType),
                   QByteArray(reinterpret_cast<const char*>(bytes.data()),
                              static_cast<qsizetype>(bytes.size())));
-    _controller.pasteboard().write(data);
+    // Named while on the clipboard: a save keeps the file a paste needs.
+    _controller.pasteboard().write(data, std::make_shared<LiveCues::FileHold>(cue->file()));
     _controller.validateMenus();
 }
 
