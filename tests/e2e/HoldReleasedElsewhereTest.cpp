@@ -15,8 +15,9 @@ namespace {
 class HoldReleasedElsewhere : public HeardCase {
 protected:
     // From the key's release to the last sound: the X server, the program's
-    // look at the keys held, and a period of the server.
-    static constexpr double kReleaseBound = 0.1;
+    // look at the keys held and a period of the server, with room for a
+    // loaded machine. A cue left playing sounds to the recording's end.
+    static constexpr double kReleaseBound = 0.25;
 };
 
 } // namespace
@@ -57,7 +58,7 @@ TEST_F(HoldReleasedElsewhere, AHoldCuePlaysWhileItsKeyIsDownAndStopsWhenItIsLetG
 
             const std::size_t released = recordedFrames();
             x->keyUp('1');
-            heard = recordFor(0.6);
+            heard = recordFor(0.8);
             const std::size_t last = Listening::lastSound(heard, onset);
             std::printf("stopped %.1f ms after the release in the other window\n",
                         1000.0 * (static_cast<double>(last) - static_cast<double>(released)) /

@@ -42,24 +42,31 @@ protected:
         return notice->title;
     }
 
-    // The cue on key 1 heard on out_1 and on out_2.
+    // The cue on key 1 heard on out_1 and on out_2, at the level of its file.
     void expectHeardOnBothOutputs(const TopLevel& window) {
         record();
-        x->focus(window);
-        const std::size_t pressed = recordedFrames();
-        x->key('1');
-        const std::vector<float> left = recordFor(1.0);
-        const std::vector<float> right = recorder->samples(1);
-        const std::size_t onset = Listening::firstSound(left, pressed);
-        ASSERT_NE(onset, npos) << "out_1 stays silent";
-        EXPECT_NE(Listening::firstSound(right, pressed), npos) << "out_2 stays silent";
-        const std::size_t at = onset + Listening::frames(0.2);
-        EXPECT_NEAR(
-            Listening::levelDb(left, Tones::frequency(0), at, Listening::frames(0.3), kFull), 0.0,
-            1.0);
-        EXPECT_NEAR(
-            Listening::levelDb(right, Tones::frequency(0), at, Listening::frames(0.3), kFull), 0.0,
-            1.0);
+        measure(
+            [&] {
+                x->focus(window);
+                const std::size_t pressed = recordedFrames();
+                x->key('1');
+                const std::vector<float> left = recordFor(1.0);
+                const std::vector<float> right = recorder->samples(1);
+                x->key('1');
+                const std::size_t onset = Listening::firstSound(left, pressed);
+                ASSERT_NE(onset, npos) << "out_1 stays silent";
+                ASSERT_NE(Listening::firstSound(right, pressed), npos) << "out_2 stays silent";
+                const std::size_t at = onset + Listening::frames(0.2);
+                for (const auto* heard : {&left, &right}) {
+                    EXPECT_NEAR(Listening::levelDb(*heard, Tones::frequency(0), at,
+                                                   Listening::frames(0.3), kFull),
+                                0.0, 1.0)
+                        << (heard == &left ? "out_1" : "out_2");
+                }
+            },
+            [&] { stopAllAndWait(window); });
+        // The meter reads only outputs there are: no failed read floods the log.
+        EXPECT_EQ(output().find("outPostAveragePower"), std::string::npos) << output();
     }
 };
 
