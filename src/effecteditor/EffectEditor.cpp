@@ -4,6 +4,7 @@
 #include "KivUI/drawing/KivColors.h"
 #include "KivUI/services/KivPrompts.h"
 #include "audio/effects/KivEffect.h"
+#include "audio/effects/KivEffectEdited.h"
 #include "effecteditor/EffectEditorWindow.h"
 #include "effecteditor/EffectGenericView.h"
 #include "effecteditor/EffectPluginView.h"
@@ -69,6 +70,7 @@ EffectEditor::EffectEditor(KivEffect& effect, KivPrompts& prompts,
     connect(_enabledButton, &QCheckBox::toggled, this, [this](bool on) {
         if (_effect && on != _effect->enabled()) {
             _effect->setEnabled(on);
+            postEffectEdited(*_effect);
         }
     });
     // Any effect's bypass may have changed: read this one's again.
@@ -226,6 +228,8 @@ void EffectEditor::loadFactoryPreset(int number, const std::string& name) {
     KivError error;
     if (_effect && !_effect->setFactoryPreset(number, name, &error)) {
         alertError("The preset could not be loaded", error.informativeText);
+    } else if (_effect) {
+        postEffectEdited(*_effect);
     }
     updateTitle();
 }
@@ -234,6 +238,8 @@ void EffectEditor::loadUserPreset(const std::string& path) {
     KivError error;
     if (_effect && !_effect->setUserPreset(path, &error)) {
         alertError(error.description, error.informativeText);
+    } else if (_effect) {
+        postEffectEdited(*_effect);
     }
     updateTitle();
 }

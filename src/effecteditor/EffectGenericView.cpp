@@ -5,6 +5,7 @@
 #include "KivUI/controls/VornSlider.h"
 #include "KivUI/drawing/KivColors.h"
 #include "audio/effects/KivEffect.h"
+#include "audio/effects/KivEffectEdited.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -159,7 +160,10 @@ void EffectGenericView::changeParameter(std::uint32_t id, float value) {
     if (_changing) {
         return;
     }
-    _effect.setValueForParameter(id, value);
+    const float before = _effect.valueForParameter(id);
+    if (_effect.setValueForParameter(id, value) && _effect.valueForParameter(id) != before) {
+        postEffectEdited(_effect);
+    }
 }
 
 void EffectGenericView::refresh() {

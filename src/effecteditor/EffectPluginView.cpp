@@ -1,6 +1,7 @@
 #include "effecteditor/EffectPluginView.h"
 
 #include "audio/effects/KivEffect.h"
+#include "audio/effects/KivEffectEdited.h"
 #include "foundation/KivLog.h"
 #include "platform/effects/EffectPluginUi.h"
 
@@ -76,7 +77,12 @@ bool EffectPluginView::load() {
     EffectPluginUiCallbacks callbacks{
         [this](std::uint32_t id, float value) {
             _writing = true;
-            _effect.setValueForParameter(id, value);
+            const float before = _effect.valueForParameter(id);
+            // A UI echoes values it was sent: only a move is an edit.
+            if (_effect.setValueForParameter(id, value) &&
+                _effect.valueForParameter(id) != before) {
+                postEffectEdited(_effect);
+            }
             _writing = false;
         },
         [this](int width, int height) {

@@ -187,8 +187,10 @@ void AudioCue::moveFile(const std::string& path, const std::shared_ptr<KivAlias>
 
 void AudioCue::setAudioDevice(std::shared_ptr<KivAudioDevice> device) {
     assertMainThread();
-    if (device == _audioDevice ||
-        (device && _audioDevice && device->deviceID() == _audioDevice->deviceID())) {
+    // By object, not by hardware: each window's device object has its own
+    // graph, master volume and meter, so a cart moved to another window must
+    // take that window's object even for the same hardware.
+    if (device == _audioDevice) {
         return;
     }
     _audioDevice = device;

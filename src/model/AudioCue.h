@@ -106,7 +106,8 @@ public:
     double fileLengthInSeconds() const;
     double currentFileTime() const;
     std::shared_ptr<KivAudioDevice> audioDevice() const { return _audioDevice; }
-    // Moves the source to the device; a playing cue plays on from where it was.
+    // Moves the source to the device object (another object of the same
+    // hardware counts as another device); a playing cue plays on from where it was.
     void setAudioDevice(std::shared_ptr<KivAudioDevice> device);
     int deviceChannel() const { return _routing.deviceChannel(); }
     // Spreads the file's channels over feed channels channel, channel + 1,

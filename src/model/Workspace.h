@@ -87,6 +87,8 @@ public:
     std::shared_ptr<KivAudioDevice> replaceAudioDevice(std::shared_ptr<KivAudioDevice> device);
     int deviceChannel() const { return _output.deviceChannel(); }
     void setDeviceChannel(int channel) { _output.setDeviceChannel(channel); }
+    int playedChannel() const { return _output.playedChannel(); }
+    std::string channelsNotice() const { return _output.channelsNotice(); }
     float masterVolume() const { return _output.masterVolume(); }
     void setMasterVolume(float volume) { _output.setMasterVolume(volume); }
     float previousVolume() const { return _output.previousVolume(); }

@@ -62,7 +62,10 @@ std::optional<WorkspaceArchive> WorkspaceArchive::fromText(std::string_view text
     if (decoder.containsValueForKey("audioDeviceUID")) {
         archive.audioDeviceUID = decoder.decodeStringForKey("audioDeviceUID");
     }
-    archive.deviceChannel = std::max(decoder.decodeInt32ForKey("deviceChannel"), 1);
+    // As stored: the workspace clamps a channel no device has, and says so.
+    if (decoder.containsValueForKey("deviceChannel")) {
+        archive.deviceChannel = decoder.decodeInt32ForKey("deviceChannel");
+    }
     archive.carts = decoder.decodeObjectArrayForKey<Cart>("carts", kMaximumCarts);
     archive.locked = decoder.decodeBoolForKey("locked");
     archive.ducked = decoder.decodeBoolForKey("ducked");

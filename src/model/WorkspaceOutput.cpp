@@ -1,6 +1,7 @@
 #include "model/WorkspaceOutput.h"
 
 #include "audio/device/KivAudioDevice.h"
+#include "audio/render/ChannelMeter.h"
 #include "foundation/ThreadRole.h"
 #include "platform/undo/UndoManager.h"
 
@@ -34,19 +35,43 @@ void WorkspaceOutput::setAudioDevice(std::shared_ptr<KivAudioDevice> device) {
         _device->disengage();
     }
     _device = std::move(device);
-    setDeviceChannel(_deviceChannel);
+    route();
     applyMasterVolume();
 }
 
 void WorkspaceOutput::setDeviceChannel(int channel) {
     assertMainThread();
-    _deviceChannel = channel < 1 ? 1 : channel;
+    _askedChannel = channel;
+    _deviceChannel = channel < 1 || channel > kMaximumDeviceChannel ? 1 : channel;
+    route();
+}
+
+int WorkspaceOutput::playedChannel() const {
+    if (!_device) {
+        return _deviceChannel;
+    }
+    const std::int64_t outputs = _device->outputChannels();
+    return std::int64_t{_deviceChannel} + 1 <= outputs ? _deviceChannel : 1;
+}
+
+std::string WorkspaceOutput::channelsNotice() const {
+    const int played = playedChannel();
+    if (!_device || _askedChannel == played) {
+        return {};
+    }
+    return "This show uses channels " + std::to_string(_askedChannel) + "/" +
+           std::to_string(_askedChannel + 1) + "; this device has " +
+           std::to_string(_device->outputChannels()) + ": playing on " + std::to_string(played) +
+           "/" + std::to_string(played + 1) + ".";
+}
+
+void WorkspaceOutput::route() {
     if (!_device) {
         return;
     }
     _device->setSilentCrosspoints();
     const auto outputs = _device->outputChannels();
-    const auto first = static_cast<std::uint32_t>(_deviceChannel);
+    const auto first = static_cast<std::uint32_t>(playedChannel());
     for (std::uint32_t k = 0; first + k <= outputs && k < kKivAudioChannelsPerBus; ++k) {
         _device->setVolume(1.0f, k + 1, first + k);
     }
@@ -115,10 +140,16 @@ std::optional<WorkspaceOutput::Levels> WorkspaceOutput::levels() const {
     if (!_device || _device->died()) {
         return std::nullopt;
     }
-    // The pair's first channel, counted from 0.
-    const auto k = static_cast<std::uint32_t>(std::max(_deviceChannel - 1, 0));
-    return Levels{_device->outPostAveragePowerAtChannel(k),
-                  _device->outPostPeakHoldLevelAtChannel(k),
-                  _device->outPostAveragePowerAtChannel(k + 1),
-                  _device->outPostPeakHoldLevelAtChannel(k + 1)};
+    // The played pair's first channel, counted from 0. An output the device
+    // lacks is never asked: its meter cannot be read, and each failed read
+    // would log a line at every tick of the meter.
+    const auto k = static_cast<std::uint32_t>(playedChannel() - 1);
+    const std::uint32_t outputs = _device->outputChannels();
+    const auto power = [&](std::uint32_t m) {
+        return m < outputs ? _device->outPostAveragePowerAtChannel(m) : kMeterFloorDb;
+    };
+    const auto peak = [&](std::uint32_t m) {
+        return m < outputs ? _device->outPostPeakHoldLevelAtChannel(m) : kMeterFloorDb;
+    };
+    return Levels{power(k), peak(k), power(k + 1), peak(k + 1)};
 }

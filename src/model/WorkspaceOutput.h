@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class KivAudioDevice;
 class UndoManager;
@@ -28,10 +30,21 @@ public:
     // sets the master volume on it.
     void setAudioDevice(std::shared_ptr<KivAudioDevice> device);
 
+    // The first channel of the pair the show asks for, kept (and saved) as
+    // asked while the device lacks it, so the show plays there again on a
+    // device that has it.
     int deviceChannel() const { return _deviceChannel; }
-    // Below 1 becomes 1. Silences every crosspoint, then routes feed channel
-    // k + 1 to output channel + k while that output exists.
+    // Below 1, or beyond what any device can have, becomes 1 (the notice
+    // still names what was asked). Silences every crosspoint, then routes
+    // feed channel k + 1 to output playedChannel() + k while that output exists.
     void setDeviceChannel(int channel);
+    // The first channel of the pair the cues really play on: the one asked
+    // for when the device has that pair, else 1.
+    int playedChannel() const;
+    // What the operator is told while the pair asked for is not the one
+    // played ("This show uses channels 3/4; this device has 2: playing on
+    // 1/2."); empty when they agree.
+    std::string channelsNotice() const;
 
     // The device's master while it is open; else the ducked volume when
     // ducked, the stored master volume when not.
@@ -68,9 +81,16 @@ public:
     std::optional<Levels> levels() const;
 
 private:
+    // Outputs a device's mixer can address.
+    static constexpr std::int64_t kMaximumDeviceChannel = 65535;
+
+    void route();
+
     std::shared_ptr<KivAudioDevice> _device;
     UndoManager& _undoManager;
     int _deviceChannel = 1;
+    // As asked, before any clamping, for the notice.
+    std::int64_t _askedChannel = 1;
     float _masterVolume = 1.0f;
     float _previousVolume = 1.0f;
     float _duckedVolume = kDefaultDuckedVolume;

@@ -1,6 +1,7 @@
 #include "KivUI/controls/VornCheckBox.h"
 #include "KivUI/controls/VornSlider.h"
 #include "KivUI/controls/VornTextField.h"
+#include "audio/effects/KivEffectEdited.h"
 #include "effecteditor/EffectEditorFixture.h"
 #include "effecteditor/EffectEditorPlacement.h"
 #include "effecteditor/EffectEditorWindow.h"
@@ -374,6 +375,42 @@ TEST_F(EffectEditorTest, ARefusedPresetIsToldAndChangesNothing) {
     }
     EXPECT_EQ(gain->valueForParameter(kGainPort), -3.0f);
     EXPECT_EQ(editor->windowTitle(), "Test Gain : Mine");
+}
+
+// What the show's window marks as an edit: each change the user made in the
+// editor, of this effect, and nothing the editor only followed.
+TEST_F(EffectEditorTest, EachChangeMadeInTheEditorIsToldAsAnEditOfItsEffect) {
+    auto gain = placedEffect(kTestGainUri);
+    auto other = placedEffect(kTestGainUri);
+    EffectEditor* editor = EffectEditor::open(*gain);
+    ASSERT_NE(editor, nullptr);
+    presetWork->runAll();
+    int edits = 0;
+    const Connection observation = NotificationCenter::defaultCenter().addObserver(
+        kKivEffectEditedNotification, gain.get(), [&](const Notification&) { ++edits; });
+
+    auto* slider = qobject_cast<VornSlider*>(editor->genericView()->controlForParameter(kGainPort));
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(EffectGenericView::sliderPosition(gainOf(*gain), kHalfGainDb));
+    EXPECT_EQ(edits, 1) << "a parameter moved";
+    editor->enabledButton()->click();
+    EXPECT_EQ(edits, 2) << "Enabled";
+    submenu(*editor->presetsMenu(), "Factory")->actions().front()->trigger();
+    EXPECT_EQ(edits, 3) << "a factory preset";
+    const std::string mine = folders.write("Mine.aupreset", gain->settings().dump());
+    editor->loadUserPreset(mine);
+    EXPECT_EQ(edits, 4) << "a user preset";
+
+    // Changes the editor only follows, a preset refused, another effect's edit.
+    gain->setValueForParameter(kGainPort, 3.0f);
+    gain->setEnabled(true);
+    editor->loadUserPreset(folders.write("Broken.aupreset", "{\"parameters\": "));
+    other->setEnabled(false);
+    EffectEditor* otherEditor = EffectEditor::open(*other);
+    ASSERT_NE(otherEditor, nullptr);
+    presetWork->runAll();
+    otherEditor->enabledButton()->click();
+    EXPECT_EQ(edits, 4);
 }
 
 } // namespace

@@ -270,6 +270,21 @@ TEST_F(AudioCuePlayback, MonoFeedsBothOutputsStereoKeepsItsSidesAndTheChannelShi
     EXPECT_EQ(cycleOutput(cycle, 1), constant(0.125f));
 }
 
+// Each window has a device object of its own, with its own master volume
+// and meter: a cue handed another window's object of the same hardware (a
+// cart moved to that window) moves to it.
+TEST_F(AudioCuePlayback, AnotherObjectOfTheSameHardwareTakesTheCue) {
+    auto cue = cueOf(levelFile("mono.wav", 0.25f));
+    auto otherWindows = KivAudioDevice::deviceWithUID(device->deviceUID().value_or(""));
+    ASSERT_TRUE(otherWindows);
+    ASSERT_NE(otherWindows, device);
+    cue->setAudioDevice(otherWindows);
+    EXPECT_EQ(cue->audioDevice(), otherWindows);
+    EXPECT_EQ(cue->audioSource()->sharedDevice(), otherWindows);
+    cue->setAudioDevice(device);
+    EXPECT_EQ(cue->audioSource()->sharedDevice(), device);
+}
+
 TEST_F(AudioCuePlayback, AnotherFileKeepsTheCuesPairAndOtherCuesKeepTheirs) {
     auto moved = cueOf(levelFile("mono.wav", 0.25f));
     auto other = cueOf(levelFile("other.wav", 0.125f));

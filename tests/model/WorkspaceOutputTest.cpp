@@ -72,13 +72,65 @@ TEST_F(WorkspaceOutputTest, TheDeviceStaysOpenWhenTheLastCueStops) {
 TEST_F(WorkspaceOutputTest, TheDeviceChannelRoutesConsecutiveFeedsFromIt) {
     output->setDeviceChannel(3);
     EXPECT_EQ(outputs(), (std::vector<float>{0.0f, 0.0f, 0.5f, 0.25f}));
+    EXPECT_EQ(output->channelsNotice(), "");
+    output->setDeviceChannel(2);
+    EXPECT_EQ(outputs(), (std::vector<float>{0.0f, 0.5f, 0.25f, 0.0f}));
+}
+
+// A pair the device lacks plays on 1/2, and the show keeps the pair it asked
+// for, to play there again on a device that has it.
+TEST_F(WorkspaceOutputTest, APairTheDeviceLacksPlaysOnOneAndTwoAndIsKeptAsAsked) {
+    for (const int channel : {4, 5, 63}) {
+        output->setDeviceChannel(channel);
+        EXPECT_EQ(output->deviceChannel(), channel);
+        EXPECT_EQ(output->playedChannel(), 1);
+        EXPECT_EQ(outputs(), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f})) << channel;
+    }
+    EXPECT_EQ(output->channelsNotice(),
+              "This show uses channels 63/64; this device has 4: playing on 1/2.");
+    // The same pair on a device that has it: played there, nothing to say.
+    output->setDeviceChannel(3);
+    EXPECT_EQ(output->playedChannel(), 3);
+    EXPECT_EQ(output->channelsNotice(), "");
+}
+
+// A channel no device can have, from a crafted or damaged document: 1, and
+// the operator is told what the document asked for.
+TEST_F(WorkspaceOutputTest, AnImpossibleChannelIsClampedToOneAndNamedInTheNotice) {
+    const std::vector<std::pair<int, std::string>> cases{
+        {2147483647, "This show uses channels 2147483647/2147483648; this device has 4: playing on "
+                     "1/2."},
+        {0, "This show uses channels 0/1; this device has 4: playing on 1/2."},
+        {-7, "This show uses channels -7/-6; this device has 4: playing on 1/2."},
+    };
+    for (const auto& [channel, notice] : cases) {
+        output->setDeviceChannel(channel);
+        EXPECT_EQ(output->deviceChannel(), 1) << channel;
+        EXPECT_EQ(output->playedChannel(), 1) << channel;
+        EXPECT_EQ(output->channelsNotice(), notice);
+        EXPECT_EQ(outputs(), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f})) << channel;
+    }
+    // A new device keeps what was said about the document.
+    auto other = KivAudioDevice::deviceWithUID("other");
+    for (TestPlayable* feed : {&feed0, &feed1}) {
+        device->_detachAudio(*feed);
+    }
+    output->setAudioDevice(other);
+    EXPECT_EQ(output->channelsNotice(),
+              "This show uses channels -7/-6; this device has 2: playing on 1/2.");
+    device = other;
+}
+
+// The meters read only the outputs the device has: a read of one it lacks
+// fails, and the meter would ask again at every tick.
+TEST_F(WorkspaceOutputTest, TheMetersReadThePairPlayedAndNoOutputTheDeviceLacks) {
     output->setDeviceChannel(4);
-    EXPECT_EQ(outputs(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.5f}));
-    output->setDeviceChannel(0);
-    EXPECT_EQ(output->deviceChannel(), 1);
-    EXPECT_EQ(outputs(), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f}));
-    output->setDeviceChannel(5);
-    EXPECT_EQ(outputs(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+    hardware.backend->render(8 * kCycle);
+    const auto levels = output->levels();
+    ASSERT_TRUE(levels);
+    // Feed 0 at 0.5 on output 1, feed 1 at 0.25 on output 2.
+    EXPECT_NEAR(levels->leftPeak, -6.02f, 0.5f);
+    EXPECT_NEAR(levels->rightPeak, -12.04f, 0.5f);
 }
 
 TEST_F(WorkspaceOutputTest, MasterVolumeChangesAreNamedUndoSteps) {

@@ -37,6 +37,8 @@ QMessageBox* makeBox(QWidget* parent, const KivAlert& alert,
     auto* box = new QMessageBox(parent);
     box->setIcon(iconOf(alert.style));
     box->setText(alert.messageText);
+    // Named as it reads, so a list of windows tells the alert apart.
+    box->setWindowTitle(alert.messageText);
     box->setInformativeText(alert.informativeText);
     const QStringList titles =
         alert.buttons.isEmpty() ? QStringList{QObject::tr("OK")} : alert.buttons;

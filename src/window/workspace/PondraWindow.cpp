@@ -356,6 +356,15 @@ void PondraWindow::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
+void PondraWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A hot key let go while another window has the keyboard sends its
+    // release there.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        _controller.keys().windowDeactivated();
+    }
+}
+
 void PondraWindow::closeEvent(QCloseEvent* event) {
     if (_controller.windowShouldClose()) {
         event->accept();

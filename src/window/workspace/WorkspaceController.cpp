@@ -4,7 +4,9 @@
 #include "KivUI/controls/VornSplitView.h"
 #include "KivUI/services/KivPasteboard.h"
 #include "KivUI/services/KivPrompts.h"
+#include "audio/effects/KivEffectEdited.h"
 #include "foundation/MainRunLoop.h"
+#include "foundation/NotificationCenter.h"
 #include "model/AudioCue.h"
 #include "model/Cart.h"
 #include "model/SafetyConcern.h"
@@ -76,6 +78,9 @@ WorkspaceController::WorkspaceController(std::shared_ptr<Workspace> workspace, K
     });
     // A cue copied in another window, or another program, can be pasted here.
     _pasteboardObservation = _pasteboard.changed.connect([this] { validateMenus(); });
+    _effectEditObservation = NotificationCenter::defaultCenter().addObserver(
+        kKivEffectEditedNotification, nullptr,
+        [this](const Notification& notification) { effectEdited(notification.object); });
     wireWindow();
 }
 
@@ -85,6 +90,7 @@ WorkspaceController::~WorkspaceController() {
     _checkpointObservation.disconnect();
     _saveObservation.disconnect();
     _pasteboardObservation.disconnect();
+    _effectEditObservation.disconnect();
     if (_workspace->saveProgress() == _window->saveProgress()) {
         _workspace->setSaveProgress(nullptr);
     }
@@ -186,6 +192,22 @@ void WorkspaceController::reloadCarts() {
     }
     showWindow();
     _window->tabs()->setCurrentIndex(selected);
+}
+
+void WorkspaceController::effectEdited(const void* effect) {
+    for (const auto& cart : _workspace->carts()) {
+        for (const auto& [index, cue] : cart->cues()) {
+            for (const auto& held : cue->effects()) {
+                if (held.get() == effect) {
+                    // No undo step reverses it, but it must be saved.
+                    undoManager().countChangeWithoutUndo();
+                    updateWindowTitle();
+                    validateMenus();
+                    return;
+                }
+            }
+        }
+    }
 }
 
 UndoManager& WorkspaceController::undoManager() const {

@@ -186,6 +186,9 @@ private:
     void wireWindow();
     void enterShowMode();
     void tabSelected();
+    // An effect's editor changed it: an edit of this show when one of its
+    // cues holds the effect.
+    void effectEdited(const void* effect);
 
     std::shared_ptr<Workspace> _workspace;
     KivPrompts& _prompts;
@@ -206,6 +209,7 @@ private:
     Connection _checkpointObservation;
     Connection _saveObservation;
     Connection _pasteboardObservation;
+    Connection _effectEditObservation;
     // Last: the window and the grid views in it go before the controllers.
     std::unique_ptr<PondraWindow> _window;
     // A child of the window, which deletes it.

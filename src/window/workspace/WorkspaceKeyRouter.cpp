@@ -42,6 +42,52 @@ WorkspaceKeyRouter::~WorkspaceKeyRouter() {
     if (_pendingRelease) {
         MainRunLoop::scheduler().cancel(_pendingRelease->timer);
     }
+    if (_heldWatch != 0) {
+        MainRunLoop::scheduler().cancel(_heldWatch);
+    }
+}
+
+void WorkspaceKeyRouter::windowDeactivated() {
+    if (_pressedShortcuts.empty() || _heldWatch != 0) {
+        return;
+    }
+    _heldWatch =
+        MainRunLoop::scheduler().scheduleRepeating(kHeldKeyInterval, [this] { watchHeldKeys(); });
+    watchHeldKeys();
+}
+
+void WorkspaceKeyRouter::watchHeldKeys() {
+    std::vector<std::uint16_t> up;
+    for (const auto& [keyCode, shortcut] : _pressedShortcuts) {
+        const auto asked = _heldQueries.find(keyCode);
+        if (asked == _heldQueries.end()) {
+            std::optional<KivKeyDownQuery> query = KivKeyDownQuery::ask(keyCode);
+            if (query) {
+                _heldQueries.emplace(keyCode, std::move(*query));
+            } else {
+                up.push_back(keyCode);
+            }
+            continue;
+        }
+        const std::optional<bool> down = asked->second.answer();
+        if (!down) {
+            continue;
+        }
+        // Answered: asked again at the next look while still down.
+        _heldQueries.erase(asked);
+        if (!*down) {
+            up.push_back(keyCode);
+        }
+    }
+    for (const std::uint16_t keyCode : up) {
+        triggerUp(keyCode);
+    }
+    std::erase_if(_heldQueries,
+                  [this](const auto& entry) { return _pressedShortcuts.count(entry.first) == 0; });
+    if (_pressedShortcuts.empty()) {
+        MainRunLoop::scheduler().cancel(_heldWatch);
+        _heldWatch = 0;
+    }
 }
 
 bool WorkspaceKeyRouter::isRepeatedPress(std::uint16_t keyCode, std::uint64_t time) {

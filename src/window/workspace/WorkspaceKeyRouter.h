@@ -36,6 +36,8 @@ public:
     // How often the X server's answer is looked for, and how long at most.
     static constexpr double kAnswerInterval = 0.001;
     static constexpr double kAnswerWait = 0.25;
+    // How often the keys held as the window lost the keyboard are asked after.
+    static constexpr double kHeldKeyInterval = 0.02;
 
     explicit WorkspaceKeyRouter(WorkspaceController& controller);
     ~WorkspaceKeyRouter();
@@ -46,6 +48,11 @@ public:
     bool keyDown(const QKeyEvent& event);
     bool keyUp(const QKeyEvent& event);
     bool keyDownHotkey(const KivKeyEvent& event);
+    // The window lost the keyboard: the release of a hot key held now goes
+    // to another window. Each such key is let go once the X server says it
+    // is up (at once without an X server to ask), whichever window has the
+    // keyboard by then, so a hold cue never plays on after its key is up.
+    void windowDeactivated();
     // One batch from the application's MIDI input, in one synchronised batch
     // of the device.
     void processMIDIMessages(const MidiBatch& messages);
@@ -66,6 +73,8 @@ private:
     // drops it when the key is down.
     void answerPending();
     void triggerUp(std::uint16_t keyCode);
+    // One look at the keys held since the window lost the keyboard.
+    void watchHeldKeys();
 
     WorkspaceController& _controller;
     // The hot key each physical key (evdev code) fired on its press, for its release.
@@ -73,4 +82,8 @@ private:
     std::optional<PendingRelease> _pendingRelease;
     // The physical key and the X time of the last release seen.
     std::optional<std::pair<std::uint16_t, std::uint64_t>> _lastRelease;
+    // While keys held as the window lost the keyboard are watched: the
+    // timer, and the question about each key waiting for its answer.
+    Scheduler::TimerId _heldWatch = 0;
+    std::map<std::uint16_t, KivKeyDownQuery> _heldQueries;
 };

@@ -56,10 +56,13 @@ void WorkspaceOutputController::updateOutputDevices() {
         if (KivEnvironment::logLevel() >= 3) {
             logLine("success");
         }
-        const AudioOutput current{workspace.audioDevice(), workspace.deviceChannel()};
+        // The pair the cues really play on, which is not the show's when
+        // the device lacks that.
+        const AudioOutput current{workspace.audioDevice(), workspace.playedChannel()};
         popUp->setCurrentText(QString::fromStdString(current.title()));
         popUp->blockSignals(false);
         noteOutputInUse();
+        tellChannels();
     } else {
         logLine("previously selected device is missing");
         popUp->insertSeparator(popUp->count());
@@ -111,6 +114,22 @@ void WorkspaceOutputController::alertDeviceDisappeared() {
                 self->_deviceAlertShown = false;
             }
         });
+}
+
+void WorkspaceOutputController::tellChannels() {
+    const std::string notice = _controller.workspace().channelsNotice();
+    if (notice.empty() || notice == _channelsTold) {
+        _channelsTold = notice;
+        return;
+    }
+    _channelsTold = notice;
+    logLine(notice);
+    _controller.prompts().beginSheet(_controller.window(),
+                                     {QString::fromStdString(notice),
+                                      QString(),
+                                      {QStringLiteral("OK")},
+                                      KivAlert::Style::Informational},
+                                     nullptr);
 }
 
 std::optional<std::size_t> WorkspaceOutputController::lostOutputBack() const {

@@ -51,6 +51,9 @@ private:
     void fallBackToDefaultOutput();
     // The alert of a vanished device, once per disappearance.
     void alertDeviceDisappeared();
+    // A sheet, once per pair asked for that the device lacks: the show plays
+    // on 1/2 instead.
+    void tellChannels();
     // The entry of the lost pair, once its device is back.
     std::optional<std::size_t> lostOutputBack() const;
     // The pair the workspace plays through now, noted while its device is there.
@@ -69,6 +72,8 @@ private:
     // The "Device disappeared" sheet is up.
     bool _deviceAlertShown = false;
     std::optional<Pair> _inUse;
+    // The channels notice last shown; empty while there is none.
+    std::string _channelsTold;
     // The pair whose device vanished under the workspace, until it is taken
     // back or the user picks another.
     std::optional<Pair> _lost;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -59,6 +60,27 @@ public:
         jack_free(left);
         jack_free(right);
         return connected;
+    }
+
+    // Connects out_1 and out_2 of every Pondra client there is now to ours,
+    // which sums them: what all the program's devices play together.
+    // Answers how many clients are connected.
+    int listenToEveryPondraClient() {
+        const char** left =
+            jack_get_ports(_client, "^Pondra[^:]*:out_1$", nullptr, JackPortIsOutput);
+        const char** right =
+            jack_get_ports(_client, "^Pondra[^:]*:out_2$", nullptr, JackPortIsOutput);
+        int clients = 0;
+        for (int i = 0; left && right && left[i] && right[i]; ++i) {
+            const int l = jack_connect(_client, left[i], jack_port_name(_in[0]));
+            const int r = jack_connect(_client, right[i], jack_port_name(_in[1]));
+            if ((l == 0 || l == EEXIST) && (r == 0 || r == EEXIST)) {
+                ++clients;
+            }
+        }
+        jack_free(left);
+        jack_free(right);
+        return clients;
     }
 
     // Waits for JACK's process thread; the bound only keeps a broken server

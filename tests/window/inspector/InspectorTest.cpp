@@ -8,6 +8,7 @@
 #include "KivUI/controls/VornSplitView.h"
 #include "KivUI/outline/KivTableView.h"
 #include "audio/effects/KivEffect.h"
+#include "audio/effects/KivEffectEdited.h"
 #include "audio/effects/KivLv2Catalogue.h"
 #include "platform/effects/TestPlugins.h"
 #include "platform/undo/UndoManager.h"
@@ -540,6 +541,30 @@ TEST_F(InspectorTest, TheCuesFieldsKeepOnePitch) {
         EXPECT_EQ(rows[i].top() - rows[i - 1].top(), pitch) << i;
         EXPECT_EQ(rows[i].height(), rows[0].height()) << i;
     }
+}
+
+// An effect tuned in its editor is an edit of the show whose cue holds it:
+// the title is marked and Quit and Close ask. Another show's effect is not.
+TEST_F(InspectorEffectsTest, AnEditOfACuesEffectMarksItsShowAlone) {
+    auto cue = openWithSelectedCue();
+    cueInspector().setEffectEditorOpener([](KivEffect&) {});
+    QAction* gain = menuItem(QStringLiteral("Pondra Tests"), QStringLiteral("Test Gain"));
+    ASSERT_TRUE(gain);
+    gain->trigger();
+    undo().endTurn();
+    ASSERT_EQ(cue->effects().size(), 1u);
+    undo().markSaved();
+    controller->updateWindowTitle();
+    ASSERT_FALSE(controller->window()->isWindowModified());
+
+    const std::shared_ptr<KivEffect> elsewhere = cue->effects().front()->copy();
+    ASSERT_TRUE(elsewhere);
+    postEffectEdited(*elsewhere);
+    EXPECT_FALSE(workspace->isDocumentEdited()) << "another show's effect marked this one";
+
+    postEffectEdited(*cue->effects().front());
+    EXPECT_TRUE(workspace->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
 }
 
 TEST_F(InspectorEffectsTest, AnEffectThatCannotTakeTheCuesChannelsSaysSoInItsRow) {

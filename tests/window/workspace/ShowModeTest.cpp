@@ -123,6 +123,31 @@ TEST_F(ShowMode, AReleaseAndAPressOfOneMomentAreAKeyStillHeldThoughUnmarked) {
         << "the second stroke was taken for the key still held";
 }
 
+// The release of a key held as the window loses the keyboard goes to the
+// other window. Without an X server to say whether the key is still down,
+// the hold cue stops at once.
+TEST_F(ShowMode, AHoldCueStopsWhenTheWindowLosesTheKeyboardWithoutAServerToAsk) {
+    openWindow();
+    auto held = placeCue(wav("held.wav", 0.25f, 2.0), 0, "H");
+    held->setHold(true);
+    auto plain = placeCue(wav("plain.wav", 0.125f, 2.0), 1, "P");
+    controller->setShowMode();
+    press(Qt::Key_H, QStringLiteral("h"));
+    press(Qt::Key_P, QStringLiteral("p"));
+    render(1);
+    ASSERT_TRUE(held->isPlaying());
+    controller->keys().windowDeactivated();
+    render(2);
+    EXPECT_FALSE(held->isPlaying());
+    EXPECT_TRUE(plain->isPlaying()) << "a cue that is not held stopped";
+    // The release that comes when the keyboard is back changes nothing.
+    release(Qt::Key_H, QStringLiteral("h"));
+    scheduler.advance(WorkspaceKeyRouter::kRepeatPairWindow);
+    render(1);
+    EXPECT_FALSE(held->isPlaying());
+    EXPECT_TRUE(plain->isPlaying());
+}
+
 TEST_F(ShowMode, KeysWithoutTextFireNoCueButAWorkspaceKeyCanNameThem) {
     openWindow();
     auto cue = placeCue(wav("a.wav", 0.25f), 0, "A");

@@ -144,6 +144,23 @@ TEST_F(WindowFixture, OutputsOfferOverlappingPairsAndSkipOneChannelDevices) {
     EXPECT_EQ(controller->window()->outputs()->currentIndex(), 0);
 }
 
+// A show on channels 3/4 opened on a two-channel card: the pop-up shows the
+// pair that plays, and the window says why, once.
+TEST_F(WindowFixture, APairTheDeviceLacksShowsThePairPlayedAndSaysSoOnce) {
+    workspace = std::make_shared<Workspace>(device, files.path("cache"));
+    workspace->initializeUntitled();
+    workspace->setDeviceChannel(3);
+    showWorkspace(workspace);
+    EXPECT_EQ(controller->window()->outputs()->currentText(),
+              QStringLiteral("Card card - channels 1/2"));
+    ASSERT_EQ(prompts.sheets.size(), 1u);
+    EXPECT_EQ(prompts.sheets.front().messageText,
+              QStringLiteral("This show uses channels 3/4; this device has 2: playing on 1/2."));
+    controller->output().updateOutputDevices();
+    EXPECT_EQ(prompts.sheets.size(), 1u) << "told again at each refresh";
+    EXPECT_EQ(workspace->deviceChannel(), 3) << "the show's own pair was dropped";
+}
+
 TEST_F(WindowFixture, AMissingDeviceIsShownWithAnAlertAndTheWorkspacePlaysOnTheDefaultDevice) {
     hardware.backend->plug(OfflineHardware::device("other"));
     openWindow();
