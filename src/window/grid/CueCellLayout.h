@@ -64,4 +64,8 @@ struct CueCellLayout {
     // the cell has no room for them.
     QRectF times;
     QRectF progress;
+
+private:
+    // Each part in its place, before the key and the times settle who gives way.
+    static CueCellLayout arranged(const QRectF& cell, const Shows& shows);
 };
