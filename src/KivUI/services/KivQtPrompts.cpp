@@ -48,35 +48,45 @@ const QScreen& screenOf(const QWidget* parent) {
 
 // An informative text taller than half the screen (a list of two thousand
 // refused files, say) scrolls within that height, so the box and its
-// buttons stay on the screen. The box has laid out its labels by now and
-// does so only again when its texts or icon change, which they do not.
+// buttons stay on the screen. The box sizes its own informative label at
+// every showing, wider than a scroller's view, so the text scrolls in a
+// label of its own in that label's place, the box's own hidden.
 void boundInformativeText(QMessageBox& box, const QScreen& screen) {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!label || !grid || grid->indexOf(label) < 0) {
+    if (!own || !grid || grid->indexOf(own) < 0) {
         return;
     }
     const QRect available = screen.availableGeometry();
     const int width = std::min(kInformativeWidth, available.width() / 2);
     const int most = available.height() / 2;
-    label->setWordWrap(true);
-    if (label->heightForWidth(width) <= most) {
+    auto* text = new QLabel(own->text());
+    text->setObjectName(QStringLiteral("informativeText"));
+    text->setTextFormat(own->textFormat());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (text->heightForWidth(width) <= most) {
+        delete text;
         return;
     }
+    // Its width is the view's, whatever its longest line.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
     int row = 0;
     int column = 0;
     int rows = 0;
     int columns = 0;
-    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
-    grid->removeWidget(label);
+    grid->getItemPosition(grid->indexOf(own), &row, &column, &rows, &columns);
+    own->hide();
     auto* scroll = new QScrollArea(&box);
     scroll->setObjectName(QStringLiteral("informativeScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(label);
+    scroll->setWidget(text);
     scroll->viewport()->setAutoFillBackground(false);
-    label->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
     scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), most);
     grid->addWidget(scroll, row, column, rows, columns);
 }
