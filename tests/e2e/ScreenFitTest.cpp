@@ -59,14 +59,16 @@ TEST_F(ScreenFit, TheWarningsListAndAnAlertNamingTwoThousandFilesLieInsideTheScr
         saveAs(window, path("Warned.pondra"));
         ASSERT_TRUE(quit(window)) << "the program did not quit";
     }
-    const TopLevel window = launch({path("Warned.pondra")});
+    const TopLevel show = launch({path("Warned.pondra")});
+    EXPECT_TRUE(show.title.startsWith(QStringLiteral("Warned"))) << show.title.toStdString();
     const auto list = waitForOtherWindow(10s);
     ASSERT_TRUE(list) << "the warnings list never opened";
     std::printf("the warnings list lies at %s\n", describe(list->frame).c_str());
     EXPECT_TRUE(onScreen(list->frame)) << "the warnings list lies at " << describe(list->frame);
     ASSERT_TRUE(answer(*list, Keys::Escape)) << "the warnings list did not close";
 
-    // Two thousand files onto sixteen free cells: an alert names the rest.
+    // Two thousand files onto the sixteen free cells of a second window: an
+    // alert names the rest.
     std::vector<std::string> files;
     for (int n = 0; n < 2000; ++n) {
         files.push_back(tone("tone" + std::to_string(n) + ".wav", n % 8, 0.05));
@@ -86,7 +88,6 @@ TEST_F(ScreenFit, TheWarningsListAndAnAlertNamingTwoThousandFilesLieInsideTheScr
     x->click(visible.topLeft() + *button);
     EXPECT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == alert->id; }, 10s))
         << "a click on the alert's button did not answer it";
-    (void)window;
 }
 
 // At scale factor 2 the window is no larger than the screen, and in each of
