@@ -35,11 +35,11 @@ PondraSession::PondraSession(Pondra& application)
 
 PondraSession::~PondraSession() = default;
 
-void PondraSession::launch(QStringList packages) {
+void PondraSession::launch(std::vector<std::string> packages) {
     QTimer::singleShot(0, &_application, [this, packages = std::move(packages)] {
         _application.applicationDidFinishLaunching();
-        for (const QString& package : packages) {
-            _windows.openPackage(package.toStdString());
+        for (const std::string& package : packages) {
+            _windows.openPackage(package);
         }
         if (_windows.documentController().documents().empty() &&
             _application.applicationShouldOpenUntitledFile()) {

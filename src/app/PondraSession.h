@@ -3,9 +3,9 @@
 #include "app/WorkspaceWindows.h"
 #include "foundation/KivLog.h"
 
-#include <QStringList>
-
 #include <memory>
+#include <string>
+#include <vector>
 
 class Pondra;
 
@@ -23,7 +23,7 @@ public:
 
     // Once the event loop runs: finishes launching, then opens the packages
     // asked for, or an untitled workspace when none opens.
-    void launch(QStringList packages);
+    void launch(std::vector<std::string> packages);
 
     WorkspaceWindows& windows() { return _windows; }
 

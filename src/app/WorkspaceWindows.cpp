@@ -1,5 +1,6 @@
 #include "app/WorkspaceWindows.h"
 
+#include "KivUI/services/KivLocalPath.h"
 #include "KivUI/services/KivPrompts.h"
 #include "app/Pondra.h"
 #include "effecteditor/EffectEditorWindow.h"
@@ -16,10 +17,14 @@
 #include "window/workspace/WorkspaceKeyRouter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <filesystem>
+#include <system_error>
 
 class WorkspaceWindows::MidiProcessor final : public MidiBatchProcessor {
 public:
@@ -93,8 +98,10 @@ std::shared_ptr<Workspace> WorkspaceWindows::openUntitled() {
 }
 
 std::shared_ptr<Workspace> WorkspaceWindows::openPackage(const std::string& path) {
+    // By its bytes: a folder whose name is not UTF-8 is still the folder.
+    std::error_code ignored;
     const std::string absolute = PackagePath::packageOf(
-        QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+        std::filesystem::absolute(path, ignored).lexically_normal().string());
     if (auto open = _controller.documentForPath(absolute)) {
         if (WorkspaceController* window = windowControllerOf(*open)) {
             window->window()->raise();
@@ -109,7 +116,7 @@ std::shared_ptr<Workspace> WorkspaceWindows::openPackage(const std::string& path
     if (!workspace) {
         _prompts.runAlert(
             {QStringLiteral("The document \u201C%1\u201D could not be opened.")
-                 .arg(QFileInfo(QString::fromStdString(absolute)).fileName()),
+                 .arg(QFileInfo(QFile::decodeName(absolute.c_str())).fileName()),
              QString::fromStdString(error.informativeText.empty() ? error.description
                                                                   : error.informativeText),
              {QStringLiteral("OK")}});
@@ -239,7 +246,7 @@ void WorkspaceWindows::openDocument() {
          .allowsMultipleSelection = false,
          .packageExtension = QString::fromLatin1(kPackageExtension)});
     for (const QString& path : chosen) {
-        openPackage(path.toStdString());
+        openPackage(KivLocalPath::bytesOf(path));
     }
 }
 
@@ -410,7 +417,7 @@ std::string WorkspaceWindows::askForPackagePath(const Workspace& workspace) {
     if (!path.endsWith(QString::fromLatin1(kPackageExtension))) {
         path += QString::fromLatin1(kPackageExtension);
     }
-    return path.toStdString();
+    return KivLocalPath::bytesOf(path);
 }
 
 void WorkspaceWindows::alertSaveError(const KivError& error) {

@@ -45,11 +45,10 @@ int main(int argc, char** argv) {
     // a crash may have left gigabytes. Joined when main returns.
     const std::jthread leftovers([] { TemporaryMediaFolder::removeLeftovers(); });
     Pondra application(argc, argv);
-    // Qt has taken its own arguments out: what is left names shows.
-    std::vector<std::string> rest;
-    for (const QString& argument : application.arguments().mid(1)) {
-        rest.push_back(argument.toStdString());
-    }
+    // Qt has taken its own arguments out of argv: what is left names shows,
+    // by their bytes (a folder whose name is not UTF-8 would not survive a
+    // QString).
+    const std::vector<std::string> rest(argv + 1, argv + argc);
     const CommandLine line = CommandLine::parse(rest);
     if (line.action != CommandLine::Action::Run) {
         return answer(line);
@@ -57,10 +56,6 @@ int main(int argc, char** argv) {
     // Once the log level is set: the devices are scanned while the rest starts.
     KivAudioHardware::prepareDefault();
     PondraSession session(application);
-    QStringList packages;
-    for (const std::string& package : line.packages) {
-        packages << QString::fromStdString(package);
-    }
-    session.launch(packages);
+    session.launch(line.packages);
     return application.exec();
 }

@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     }
     QByteArray uris;
     for (int i = 3; i < argc; ++i) {
-        uris += "file://" + QUrl::toPercentEncoding(QByteArray(argv[i]), "/") + "\r\n";
+        // The path's own bytes: QUrl's encoder takes text, which a name that
+        // is not UTF-8 does not survive.
+        uris += "file://" + QByteArray(argv[i]).toPercentEncoding("/") + "\r\n";
     }
     Source source(uris);
     source.move(QString::fromLatin1(argv[1]).toInt(), QString::fromLatin1(argv[2]).toInt());

@@ -19,6 +19,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 TEST_F(WindowGallery, TheWorkspaceWindowWithItsInspectorFoldedAway) {
     PondraWindow& window = showCarts({"Preshow", "Act One"});
@@ -101,10 +104,20 @@ TEST_F(WindowGallery, TheWarningsPopoverAboveItsButton) {
         EXPECT_TRUE(over.save(
             galleryPath(QStringLiteral("window-warnings@%1x.png").arg(static_cast<int>(ratio)))));
     }
-    // The arrow's tip touches the button's top centre.
+    // The arrow's tip touches the button's top centre, and the whole list
+    // lies on the screen: the button sits near the window's left edge, so
+    // the list extends rightward from it rather than hanging off the screen.
+    const QAbstractButton& button = *warnings.warningButton();
+    const QPoint tip = popover.mapFromGlobal(button.mapToGlobal(QPoint(button.width() / 2, 0)));
     const QImage bubble = popover.bubbleImage();
-    EXPECT_GT(bubble.pixelColor(bubble.width() / 2, bubble.height() - 2).alpha(), 0);
-    EXPECT_EQ(bubble.pixelColor(4, bubble.height() - 2).alpha(), 0);
+    // A few pixels above the tip, within a pixel of its line: the arrow.
+    int arrow = 0;
+    for (int x = tip.x() - 1; x <= tip.x() + 1; ++x) {
+        arrow = std::max(arrow, bubble.pixelColor(x, bubble.height() - 4).alpha());
+    }
+    EXPECT_GT(arrow, 0);
+    EXPECT_EQ(bubble.pixelColor(tip.x() + 15, bubble.height() - 4).alpha(), 0);
+    EXPECT_TRUE(popover.screen()->availableGeometry().contains(popover.geometry()));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr qreal kSideInset = 3.0;
 constexpr qreal kDisabledOpacity = 0.5;
 constexpr qreal kTitleInset = 9.0;
+constexpr int kFewestTitleCharacters = 10;
 
 } // namespace
 
@@ -65,7 +67,14 @@ QSize VornPopUpButton::sizeHint() const {
 }
 
 QSize VornPopUpButton::minimumSizeHint() const {
-    return {static_cast<int>(2 * kSideInset + 40), sizeHint().height()};
+    // However narrow its row, the title keeps room for a few characters
+    // before the ellipsis: a pop-up showing no text tells nothing.
+    const QSizeF right = KivNamedImages::sizeOf(imageName("right"));
+    const int title = fontMetrics().averageCharWidth() * kFewestTitleCharacters;
+    const QSize whole = sizeHint();
+    return {std::min(static_cast<int>(2 * kSideInset + kTitleInset + title + right.width() + 4),
+                     whole.width()),
+            whole.height()};
 }
 
 void VornPopUpButton::setHighlighted(bool highlighted) {

@@ -20,6 +20,8 @@ Status statusOf(X11ClipboardReader::Result::Status status) {
         return Status::Empty;
     case X11ClipboardReader::Result::Status::NoAnswer:
         return Status::NoAnswer;
+    case X11ClipboardReader::Result::Status::TooSlow:
+        return Status::TooSlow;
     case X11ClipboardReader::Result::Status::TooLarge:
         return Status::TooLarge;
     case X11ClipboardReader::Result::Status::Failed:
@@ -40,7 +42,8 @@ KivPasteboard::KivPasteboard() {
     // Qt's own reads of another X client's data wait on it, seconds at a
     // time: those go through a connection of their own.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        _reader = X11ClipboardReader::connect(qgetenv("DISPLAY").toStdString(), kAnswerTime);
+        _reader = X11ClipboardReader::connect(qgetenv("DISPLAY").toStdString(), kAnswerTime,
+                                              kTransferTime);
     }
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { clipboardChanged(); });

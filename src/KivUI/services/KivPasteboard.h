@@ -18,15 +18,17 @@ class X11ClipboardReader;
 // without ever waiting on the program that holds it. What it offers is known
 // from the clipboard's change notices: the formats of the program's own data
 // at once, another X client's asked for once per change, off the GUI thread,
-// and kept. Contents another client holds are read off the GUI thread too,
-// and a read its owner does not answer within kAnswerTime ends unanswered.
+// and kept. Contents another client holds are read off the GUI thread too:
+// a read its owner does not answer within kAnswerTime ends unanswered, and
+// one whose contents have not all come within kTransferTime ends too slow.
 // GUI thread only.
 class KivPasteboard final : public QObject {
 public:
     static constexpr std::chrono::milliseconds kAnswerTime{1000};
+    static constexpr std::chrono::milliseconds kTransferTime{3000};
 
     struct Contents {
-        enum class Status { Read, Empty, NoAnswer, TooLarge, Failed };
+        enum class Status { Read, Empty, NoAnswer, TooSlow, TooLarge, Failed };
         Status status = Status::Empty;
         QByteArray bytes;
     };
@@ -51,7 +53,7 @@ public:
     // The contents in the format, at most `limit` bytes. `done` runs once,
     // on the GUI thread: at once when the program holds the data itself,
     // else when the holder has answered or the time is up, unless `context`
-    // has gone by then.
+    // has gone by then or a later read has taken this one's place.
     void read(const QString& format, std::size_t limit, QObject* context, ReadDone done);
 
 private:

@@ -6,13 +6,23 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The width a long informative text wraps at, when the screen has room.
+constexpr int kInformativeWidth = 480;
 
 // A sheet's box is known by its name; an ended one carries the answer given.
 constexpr const char* kSheetName = "KivSheet";
@@ -30,16 +40,70 @@ QMessageBox::Icon iconOf(KivAlert::Style style) {
     return QMessageBox::Warning;
 }
 
+// The screen the box will show on: its window's, else the primary one.
+const QScreen& screenOf(const QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : nullptr;
+    return screen ? *screen : *QGuiApplication::primaryScreen();
+}
+
+// An informative text taller than half the screen (a list of two thousand
+// refused files, say) scrolls within that height, so the box and its
+// buttons stay on the screen. The box sizes its own informative label at
+// every showing, wider than a scroller's view, so the text scrolls in a
+// label of its own in that label's place, the box's own hidden.
+void boundInformativeText(QMessageBox& box, const QScreen& screen) {
+    auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!own || !grid || grid->indexOf(own) < 0) {
+        return;
+    }
+    const QRect available = screen.availableGeometry();
+    const int width = std::min(kInformativeWidth, available.width() / 2);
+    const int most = available.height() / 2;
+    auto* text = new QLabel(own->text());
+    text->setObjectName(QStringLiteral("informativeText"));
+    text->setTextFormat(own->textFormat());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (text->heightForWidth(width) <= most) {
+        delete text;
+        return;
+    }
+    // Its width is the view's, whatever its longest line.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(grid->indexOf(own), &row, &column, &rows, &columns);
+    own->hide();
+    auto* scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("informativeScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(text);
+    scroll->viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), most);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 // A message box whose buttons stand in the alert's order; the first is the
-// default and, when alone, also the escape button.
+// default and, when alone, also the escape button. It wears the dark
+// windows' colours, as the menus, sheets and panels do.
 QMessageBox* makeBox(QWidget* parent, const KivAlert& alert,
                      std::vector<QAbstractButton*>& buttons) {
     auto* box = new QMessageBox(parent);
+    box->setPalette(KivColors::darkDialogPalette(box->palette()));
     box->setIcon(iconOf(alert.style));
     box->setText(alert.messageText);
     // Named as it reads, so a list of windows tells the alert apart.
     box->setWindowTitle(alert.messageText);
     box->setInformativeText(alert.informativeText);
+    boundInformativeText(*box, screenOf(parent));
     const QStringList titles =
         alert.buttons.isEmpty() ? QStringList{QObject::tr("OK")} : alert.buttons;
     for (qsizetype i = 0; i < titles.size(); ++i) {

@@ -135,6 +135,36 @@ int BrolAttachedGeometry::bestSide(KivPoint p, KivRect visible, KivRect window) 
     return chosen;
 }
 
+int BrolAttachedGeometry::sideWithin(KivPoint p, KivRect visible) const {
+    if (side != 0 && side != 1 && side != 2 && side != 3) {
+        return side;
+    }
+    const KivRect frame = windowFrame(p);
+    if (side == 1 || side == 3) {
+        if (frame.x < visible.x) {
+            return side == 1 ? 11 : 9;
+        }
+        if (frame.x + frame.width > visible.x + visible.width) {
+            return side == 1 ? 10 : 8;
+        }
+        return side;
+    }
+    if (frame.y < visible.y) {
+        return side == 0 ? 4 : 6;
+    }
+    if (frame.y + frame.height > visible.y + visible.height) {
+        return side == 0 ? 5 : 7;
+    }
+    return side;
+}
+
+KivRect BrolAttachedGeometry::within(KivRect frame, KivRect visible) {
+    // y-up: the top is y + height, kept below the visible top first.
+    frame.x = std::max(std::min(frame.x, visible.x + visible.width - frame.width), visible.x);
+    frame.y = std::min(std::max(frame.y, visible.y), visible.y + visible.height - frame.height);
+    return frame;
+}
+
 bool BrolAttachedGeometry::isRounded(int corner) const {
     if (cornerRadius <= 0) {
         return false;

@@ -39,6 +39,12 @@ struct BrolAttachedGeometry {
     // The side that fits `visible` (the screen's visible frame), refined
     // within `window` (the frame of the window the point lies in).
     int bestSide(KivPoint point, KivRect visible, KivRect window) const;
+    // `side` itself, or, when the window centred on the point there would
+    // pass an edge of `visible`, the same side extending away from that edge.
+    int sideWithin(KivPoint point, KivRect visible) const;
+    // `frame` moved to lie within `visible`; one larger than it keeps its
+    // top left inside.
+    static KivRect within(KivRect frame, KivRect visible);
     // The bubble with its arrow, clockwise, in the window's y-up coordinates.
     QPainterPath outline() const;
 

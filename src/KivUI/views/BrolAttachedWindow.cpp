@@ -201,7 +201,12 @@ bool BrolAttachedWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void BrolAttachedWindow::layoutWindow() {
     _geometry.viewSize = {static_cast<float>(_view->width()), static_cast<float>(_view->height())};
-    _windowFrame = _geometry.windowFrame(pointOnScreen());
+    // The whole bubble stays on the screen: a centred side that would pass
+    // an edge extends away from it, and what still passes is moved in.
+    const KivPoint point = pointOnScreen();
+    const KivRect visible = visibleFrame();
+    _geometry.side = _geometry.sideWithin(point, visible);
+    _windowFrame = BrolAttachedGeometry::within(_geometry.windowFrame(point), visible);
     const QPointF topLeft = KivViewGeometry::screenToGlobal(
         {_windowFrame.x, _windowFrame.y + _windowFrame.height}, primaryScreen());
     setGeometry(QRectF(topLeft, QSizeF(_windowFrame.width, _windowFrame.height)).toRect());

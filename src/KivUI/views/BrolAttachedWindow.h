@@ -13,8 +13,9 @@
 // pointing at a point on the screen or in a window (a point in the window's
 // own y-up coordinates). It places itself on a side of the point (see
 // BrolAttachedGeometry), or picks the side that fits the screen, and follows
-// its view's size. Where no compositor runs the window is masked to its
-// bubble instead. GUI thread only.
+// its view's size. It always lies inside the screen's available area: a
+// centred side that would pass an edge extends away from it instead. Where no compositor runs the
+// window is masked to its bubble instead. GUI thread only.
 //
 // The view is borrowed: it becomes the window's child while shown and is
 // taken out again, unparented, before the window goes, so its owner can show

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,7 +53,8 @@ public:
     Transfer(X11ClipboardReader& reader, const Request& request)
         : _reader(reader)
         , _connection(reader._connection)
-        , _deadline(request.deadline) {
+        , _doneBy(request.doneBy)
+        , _deadline(std::min(request.answerBy, request.doneBy)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
         _window = xcb_generate_id(_connection);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -114,7 +116,9 @@ public:
 
 private:
     // The owner sends the contents piece by piece, each once the last is
-    // taken, and an empty piece at the end. Each piece must come in time.
+    // taken, and an empty piece at the end. Each piece must come within the
+    // answer time, and the last before the transfer's end: an owner that
+    // sends a few bytes at a time, each in time, still ends by then.
     Result readIncrementally(const xcb_get_property_reply_t& head, std::size_t limit) {
         std::uint32_t announced = 0;
         if (xcb_get_property_value_length(&head) >= 4) {
@@ -127,7 +131,7 @@ private:
         // Deleting the announcement asks for the first piece.
         xcb_delete_property(_connection, _window, _reader._property);
         for (;;) {
-            _deadline = std::chrono::steady_clock::now() + _reader._answerTime;
+            _deadline = std::min(std::chrono::steady_clock::now() + _reader._answerTime, _doneBy);
             const auto piece = waitFor([&](const xcb_generic_event_t* event) {
                 if (eventType(event) != XCB_PROPERTY_NOTIFY) {
                     return false;
@@ -137,9 +141,11 @@ private:
                        change->state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!piece) {
-                return outcome(_stopped || xcb_connection_has_error(_connection)
-                                   ? Status::Failed
-                                   : Status::NoAnswer);
+                if (_stopped || xcb_connection_has_error(_connection)) {
+                    return outcome(Status::Failed);
+                }
+                return outcome(std::chrono::steady_clock::now() >= _doneBy ? Status::TooSlow
+                                                                           : Status::NoAnswer);
             }
             std::string bytes;
             const auto room = static_cast<std::uint32_t>((limit - result.bytes.size()) / 4 + 1);
@@ -172,7 +178,8 @@ private:
     }
 
     // The first event that matches, or none once the deadline has passed,
-    // the reader stops or the display goes.
+    // the reader stops, a newer request takes this one's place or the
+    // display goes.
     template <typename Matches>
     Owned<xcb_generic_event_t> waitFor(Matches matches) {
         xcb_flush(_connection);
@@ -195,34 +202,46 @@ private:
                                     {_reader._wake, POLLIN, 0}};
             ::poll(descriptors, 2, static_cast<int>(left.count()) + 1);
             if (descriptors[1].revents != 0) {
-                _stopped = true;
-                return nullptr;
+                std::uint64_t count = 0;
+                if (::read(_reader._wake, &count, sizeof count) < 0) {
+                    // Another wake read it first: the flags below still tell.
+                }
+                if (_reader.interrupted()) {
+                    _stopped = true;
+                    return nullptr;
+                }
             }
         }
     }
 
     X11ClipboardReader& _reader;
     xcb_connection_t* const _connection;
+    const std::chrono::steady_clock::time_point _doneBy;
+    // When the event waited for is due.
     std::chrono::steady_clock::time_point _deadline;
     xcb_window_t _window = 0;
     bool _stopped = false;
 };
 
 std::unique_ptr<X11ClipboardReader>
-X11ClipboardReader::connect(const std::string& display, std::chrono::milliseconds answerTime) {
+X11ClipboardReader::connect(const std::string& display, std::chrono::milliseconds answerTime,
+                            std::chrono::milliseconds transferTime) {
     xcb_connection_t* connection =
         xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(connection, answerTime));
+    return std::unique_ptr<X11ClipboardReader>(
+        new X11ClipboardReader(connection, answerTime, transferTime));
 }
 
 X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection,
-                                       std::chrono::milliseconds answerTime)
+                                       std::chrono::milliseconds answerTime,
+                                       std::chrono::milliseconds transferTime)
     : _connection(connection)
     , _answerTime(answerTime)
+    , _transferTime(transferTime)
     , _wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , _clipboard(intern(connection, "CLIPBOARD"))
     , _targets(intern(connection, "TARGETS"))
@@ -248,23 +267,46 @@ X11ClipboardReader::~X11ClipboardReader() {
 }
 
 void X11ClipboardReader::readTargets(Completion completion) {
-    enqueue({std::string(), kTargetsLimit, {}, std::move(completion)});
+    enqueue({std::string(), kTargetsLimit, {}, {}, std::move(completion)});
 }
 
 void X11ClipboardReader::readContents(const std::string& format, std::size_t limit,
                                       Completion completion) {
-    enqueue({format, limit, {}, std::move(completion)});
+    enqueue({format, limit, {}, {}, std::move(completion)});
 }
 
 void X11ClipboardReader::enqueue(Request request) {
     // The time counts from the asking: a read queued behind one that waits
     // out its owner waits no longer for that.
-    request.deadline = std::chrono::steady_clock::now() + _answerTime;
+    const auto asked = std::chrono::steady_clock::now();
+    request.answerBy = asked + _answerTime;
+    request.doneBy = asked + _transferTime;
+    const bool targets = request.format.empty();
+    bool wake = false;
     {
         std::lock_guard lock(_mutex);
+        std::erase_if(
+            _queue, [targets](const Request& queued) { return queued.format.empty() == targets; });
+        // A new owner's offer makes a read of the old one's contents moot.
+        if (_servingTargets && (*_servingTargets == targets || targets)) {
+            _superseded = true;
+            wake = true;
+        }
         _queue.push_back(std::move(request));
     }
     _work.notify_all();
+    if (wake) {
+        const std::uint64_t one = 1;
+        if (::write(_wake, &one, sizeof one) < 0) {
+            // The wake is a counter that never fills; a failed write leaves
+            // the read under way to end by its own limits.
+        }
+    }
+}
+
+bool X11ClipboardReader::interrupted() {
+    std::lock_guard lock(_mutex);
+    return _stopping || _superseded;
 }
 
 void X11ClipboardReader::run() {
@@ -276,11 +318,19 @@ void X11ClipboardReader::run() {
         }
         Request request = std::move(_queue.front());
         _queue.pop_front();
+        _servingTargets = request.format.empty();
+        _superseded = false;
         lock.unlock();
         Result result = serve(request);
         lock.lock();
         if (_stopping) {
             return;
+        }
+        const bool superseded = _superseded;
+        _servingTargets.reset();
+        _superseded = false;
+        if (superseded) {
+            continue;
         }
         lock.unlock();
         request.completion(std::move(result));

@@ -1,5 +1,6 @@
 #include "window/grid/CueCellController.h"
 
+#include "KivUI/services/KivLocalPath.h"
 #include "KivUI/services/KivPrompts.h"
 #include "foundation/KivLog.h"
 #include "model/AudioCue.h"
@@ -35,10 +36,11 @@ QString audioFilesFilter() {
 
 // Copies through a temporary file in the target's folder that replaces the
 // target only once it is complete.
-bool copyReplacing(const QString& source, const QString& target, QString& error) {
+bool copyReplacing(const std::string& source, const QString& target, QString& error) {
     // Opened without blocking and looked at first: a FIFO in the media's
-    // place is refused, never waited on.
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // place is refused, never waited on. The source by its own bytes: a
+    // name that is not UTF-8 would not survive a QString.
+    const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno))
@@ -132,9 +134,10 @@ void CueCellController::exportFile() {
     if (!cue || !delegate) {
         return;
     }
-    const QString source = QString::fromStdString(cue->file());
-    const QString target = delegate->prompts().runSavePanel(
-        {QStringLiteral("Export File"), QString(), QFileInfo(source).fileName(), {}});
+    const std::string& source = cue->file();
+    const QString name = QFileInfo(QFile::decodeName(source.c_str())).fileName();
+    const QString target =
+        delegate->prompts().runSavePanel({QStringLiteral("Export File"), QString(), name, {}});
     if (target.isEmpty()) {
         return;
     }
@@ -142,8 +145,7 @@ void CueCellController::exportFile() {
     if (!copyReplacing(source, target, error)) {
         logFormat("error exporting file: %s", error.toUtf8().constData());
         delegate->prompts().runAlert(
-            {QStringLiteral("The file \u201C%1\u201D could not be exported.")
-                 .arg(QFileInfo(source).fileName()),
+            {QStringLiteral("The file \u201C%1\u201D could not be exported.").arg(name),
              error,
              {QStringLiteral("OK")}});
     }
@@ -165,7 +167,7 @@ void CueCellController::importFile() {
     }
     std::vector<std::string> paths;
     for (const QString& path : chosen) {
-        paths.push_back(QFile::encodeName(path).toStdString());
+        paths.push_back(KivLocalPath::bytesOf(path));
     }
     GridView* grid = &_view.grid();
     const std::size_t index = _view.index();

@@ -11,7 +11,10 @@
 // A tall cell gives its name a band of its own, across the cell, below the
 // top row; a short one writes it in the top row between the marks, with a
 // second line under them where there is room; a tiny one has no room for the
-// times (in show mode the time left goes into the top row).
+// times (in show mode the time left goes into the top row). However short the
+// cell, nothing is drawn over anything else: the top row rises and the bar
+// narrows under it (left out where not even a thin one fits), and what still
+// has no room is left out, the times first, then the key.
 struct CueCellLayout {
     enum class Height { Tall, Short, Tiny };
 
@@ -64,4 +67,8 @@ struct CueCellLayout {
     // the cell has no room for them.
     QRectF times;
     QRectF progress;
+
+private:
+    // Each part in its place, before the key and the times settle who gives way.
+    static CueCellLayout arranged(const QRectF& cell, const Shows& shows);
 };

@@ -321,8 +321,9 @@ void CueCellPainter::drawCue(QPainter& painter, const CueCellLayout& parts, bool
             drawBrokenMark(painter, parts);
         }
         drawTexts(painter, nameTexts(parts));
-        if (broken) {
-            // Where the progress bar would run, why nothing will.
+        if (broken && parts.progress.height() >= CueCellLayout::kProgressHeight) {
+            // Where the progress bar would run, why nothing will; a cell
+            // too short for the whole bar has no room for the words.
             painter.setFont(cellFont(12, true));
             painter.setPen(QColor::fromRgbF(1.0, 0.8, 0.76));
             painter.drawText(parts.progress.adjusted(0, -3, 0, 3), Qt::AlignCenter,
@@ -339,7 +340,8 @@ void CueCellPainter::drawCue(QPainter& painter, const CueCellLayout& parts, bool
 
 void CueCellPainter::drawHotkey(QPainter& painter, const CueCellLayout& parts) {
     const QString key = QString::fromStdString(_cell.cue()->hotkey());
-    if (key.isEmpty()) {
+    // A cell too small for the key has left it out.
+    if (key.isEmpty() || parts.hotkey.isEmpty()) {
         return;
     }
     if (_cell.isLocked()) {

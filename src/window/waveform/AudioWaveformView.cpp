@@ -154,7 +154,10 @@ void AudioWaveformView::openCueFileWithExternalEditor() {
     auto cue = _cue.lock();
     std::shared_ptr<KivAlias> alias = cue ? cue->mediaAlias() : nullptr;
     if (alias) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(alias->fullPath())));
+        // The URL of the path's own bytes, so a name that is not UTF-8 names its file.
+        QDesktopServices::openUrl(QUrl::fromEncoded(
+            "file://" +
+            QUrl::toPercentEncoding(QByteArray::fromStdString(alias->fullPath()), "/")));
     }
 }
 

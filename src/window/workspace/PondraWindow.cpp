@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -39,8 +40,11 @@ QLabel* barLabel(const QString& text, QWidget* parent) {
 PondraWindow::PondraWindow(WorkspaceController& controller)
     : _controller(controller) {
     setObjectName(QStringLiteral("window"));
-    setMinimumSize(820, 540);
-    resize(960, 700);
+    // Never larger than the screen's available area, at any scale: a window
+    // taller than the screen hides the bottom bar, Panic included.
+    const QSize available = screen()->availableGeometry().size();
+    setMinimumSize(QSize(820, 540).boundedTo(available));
+    resize(QSize(960, 700).boundedTo(available));
     buildLayout();
     buildMenus();
 }

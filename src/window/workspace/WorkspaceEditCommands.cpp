@@ -96,6 +96,13 @@ void WorkspaceEditCommands::pasteContents(const KivPasteboard::Contents& content
         refusePaste(QStringLiteral("The program holding the clipboard did not answer within a "
                                    "second."));
         return;
+    case Status::TooSlow:
+        logLine("Warning: nothing was pasted: the program holding the clipboard sent it too "
+                "slowly");
+        refusePaste(QStringLiteral("The program holding the clipboard did not hand over its "
+                                   "contents within %1 seconds.")
+                        .arg(KivPasteboard::kTransferTime.count() / 1000));
+        return;
     case Status::TooLarge:
         logFormat("Warning: nothing was pasted: the clipboard's cue is larger than %zu MB",
                   AudioCue::kMaximumPasteboardSize >> 20);

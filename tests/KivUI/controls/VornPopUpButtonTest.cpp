@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
 
 #include <algorithm>
 
@@ -65,4 +67,30 @@ TEST(VornPopUpButtonTest, ItsOpenListWearsTheDarkWindowsColours) {
     EXPECT_GT(lightest, 170) << "no light text in the last row";
     saveToGallery(*list, QStringLiteral("PopUpList"));
     popUp.hidePopup();
+}
+
+TEST(VornPopUpButtonTest, SqueezedByItsRowItKeepsRoomToShowItsTitle) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* wide = new QWidget;
+    wide->setMinimumWidth(400);
+    layout->addWidget(wide);
+    auto* popUp = new VornPopUpButton;
+    popUp->addItem(QStringLiteral("JACK (pondra-test-server) - channels 1/2"));
+    popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(popUp);
+    row.resize(420, 30);
+    row.show();
+    QApplication::processEvents();
+    // The title's ink: light text on the dark bezel, after its left inset.
+    const QImage drawn = renderWidget(*popUp);
+    int ink = 0;
+    for (int x = 12; x < drawn.width() - 20; ++x) {
+        for (int y = 6; y < drawn.height() - 6; ++y) {
+            ink += pixelAt(drawn, x, y).lightness() > 170 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(popUp->width(), popUp->fontMetrics().horizontalAdvance(QStringLiteral("JACK (pon")));
+    EXPECT_GT(ink, 30) << "the pop-up shows no text at " << popUp->width() << " points";
 }

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -218,4 +220,49 @@ TEST(KivPromptsTest, ASheetEndedByTheProgramGivesItsAnswerAndGoes) {
     EXPECT_TRUE(box.isNull()) << "the ended sheet stays";
     prompts.endSheet(&window, 0);
     EXPECT_EQ(answers.size(), 1u);
+}
+
+TEST(KivPromptsTest, AnAlertWearsTheDarkColoursAndALongListScrollsWithinHalfTheScreen) {
+    QWidget window;
+    window.show();
+    KivQtPrompts prompts;
+    QStringList names;
+    for (int i = 0; i < 2000; ++i) {
+        names << QStringLiteral("tone%1.wav").arg(i);
+    }
+    prompts.beginSheet(&window,
+                       {QStringLiteral("1984 files could not be imported."),
+                        QStringLiteral("Not added: %1").arg(names.join(QStringLiteral(", "))),
+                        {QStringLiteral("OK")}},
+                       nullptr);
+    QMessageBox* box = openMessageBox(window);
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(box->palette().color(QPalette::Window), KivColors::windowBackground());
+    EXPECT_EQ(box->palette().color(QPalette::WindowText), KivColors::textFieldText());
+
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_LE(box->height(), available.height()) << "the box is taller than the screen";
+    auto* scroll = box->findChild<QScrollArea*>(QStringLiteral("informativeScroll"));
+    ASSERT_NE(scroll, nullptr) << "the list does not scroll";
+    EXPECT_LE(scroll->height(), available.height() / 2);
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height());
+    // Its button lies inside the box, below the list, and answers a click.
+    QAbstractButton* ok = box->buttons().front();
+    const QRect button(ok->mapTo(box, QPoint()), ok->size());
+    EXPECT_TRUE(box->rect().contains(button));
+    EXPECT_GE(button.top(), scroll->geometry().bottom());
+    QPointer<QMessageBox> alive(box);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "a click on OK left the box up";
+
+    // A short one is laid out as ever, without a scroller.
+    prompts.beginSheet(&window,
+                       {QStringLiteral("Device disappeared"), QStringLiteral("Reconnect it."), {}},
+                       nullptr);
+    QMessageBox* plain = openMessageBox(window);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->findChild<QScrollArea*>(), nullptr);
+    plain->done(0);
 }

@@ -241,3 +241,38 @@ TEST(BrolAttachedWindowTest, FollowsItsViewsSizeAndLendsTheViewBack) {
     EXPECT_FLOAT_EQ(inOwner.windowFrame().x, onScreen.x - 102);
     EXPECT_FLOAT_EQ(inOwner.windowFrame().y, onScreen.y);
 }
+
+TEST(BrolAttachedWindowTest, ABubbleThatWouldPassTheScreensEdgeExtendsAwayFromItAndStaysOnIt) {
+    const KivRect screen{0, 0, 1600, 1000};
+    // A list 300 wide above a point 40 from the left edge: centred, it
+    // would start at x = -112; it extends rightward instead.
+    const BrolAttachedGeometry above = geometryOf(300, 120, 3);
+    ASSERT_LT(above.windowFrame({40, 60}).x, 0);
+    EXPECT_EQ(above.sideWithin({40, 60}, screen), 9);
+    EXPECT_EQ(above.sideWithin({1580, 60}, screen), 8);
+    EXPECT_EQ(above.sideWithin({800, 60}, screen), 3);
+    EXPECT_EQ(geometryOf(300, 120, 1).sideWithin({20, 500}, screen), 11);
+    EXPECT_EQ(geometryOf(100, 400, 2).sideWithin({500, 980}, screen), 7);
+    EXPECT_EQ(geometryOf(100, 400, 0).sideWithin({500, 10}, screen), 4);
+    // Sides that already extend are kept.
+    EXPECT_EQ(geometryOf(300, 120, 9).sideWithin({1580, 60}, screen), 9);
+
+    // What still passes is moved in; one larger than the screen keeps its
+    // top left on it.
+    const KivRect moved = BrolAttachedGeometry::within({-50, 950, 200, 100}, screen);
+    expectRect(moved, 0, 900, 200, 100);
+    const KivRect huge = BrolAttachedGeometry::within({-50, -20, 2000, 1200}, screen);
+    EXPECT_FLOAT_EQ(huge.x, 0);
+    EXPECT_FLOAT_EQ(huge.y + huge.height, 1000);
+
+    // On the screen itself: the warnings list above a button at the window's
+    // left edge lies wholly on the screen, with its arrow at the point.
+    const QScreen& primary = *QGuiApplication::primaryScreen();
+    const QRect available = primary.availableGeometry();
+    const KivPoint nearLeft = KivViewGeometry::globalToScreen(
+        QPointF(available.left() + 30, available.bottom() - 60), primary);
+    auto view = viewOf(300, 120);
+    BrolAttachedWindow window(view.get(), nearLeft, 3);
+    EXPECT_EQ(window.side(), 9);
+    EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x();
+}

@@ -43,7 +43,7 @@ void EndToEnd::SetUp() {
     }
     _outputPath = path("pondra.log");
 
-    display = std::make_unique<XvfbDisplay>();
+    display = std::make_unique<XvfbDisplay>(screenSize());
     ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
     x = std::make_unique<XDriver>(display->name());
     ASSERT_TRUE(x->connected()) << "no connection to " << display->name();
@@ -110,7 +110,10 @@ void EndToEnd::cannotRun(const std::string& why) {
 void EndToEnd::keepEvidence() {
     const std::string folder = std::string(PONDRA_E2E_EVIDENCE_DIR) + "/" + caseName();
     std::filesystem::create_directories(folder);
-    x->grab(QRect(0, 0, 1280, 1024)).save(QString::fromStdString(folder + "/screen.png"));
+    const std::string size = screenSize();
+    const auto by = size.find('x');
+    x->grab(QRect(0, 0, std::stoi(size.substr(0, by)), std::stoi(size.substr(by + 1))))
+        .save(QString::fromStdString(folder + "/screen.png"));
     for (const char* log : {"pondra.log", "jackd.log"}) {
         std::error_code absent;
         std::filesystem::copy_file(path(log), folder + "/" + log,
@@ -186,6 +189,9 @@ std::map<std::string, std::string> EndToEnd::programEnvironment() const {
         {"JACK_DEFAULT_SERVER", jack ? jack->name() : (fakeJack ? fakeJack->name() : "")},
         {"JACK_NO_AUDIO_RESERVATION", "1"},
     });
+    for (const auto& [name, value] : extraEnvironment) {
+        environment.insert_or_assign(name, value);
+    }
     return environment;
 }
 

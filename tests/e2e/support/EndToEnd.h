@@ -37,6 +37,8 @@ protected:
 
     // Whether the case runs a JACK server of its own (dummy driver).
     virtual bool usesJackServer() const { return true; }
+    // The X screen's size, "WIDTHxHEIGHT".
+    virtual std::string screenSize() const { return "1280x1024"; }
     // HOME and the XDG folders of the case, as the program gets them.
     std::map<std::string, std::string> homeEnvironment() const;
 
@@ -126,6 +128,8 @@ protected:
 
     // A command the program is started through ("pw-jack"), when not empty.
     std::vector<std::string> launcher;
+    // Set in the program's environment besides the case's own (QT_SCALE_FACTOR).
+    std::map<std::string, std::string> extraEnvironment;
 
     std::unique_ptr<XvfbDisplay> display;
     std::unique_ptr<XDriver> x;

@@ -14,12 +14,13 @@ bool XvfbDisplay::installed() {
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const std::string& size) {
     int ready[2];
     if (pipe(ready) != 0) {
         return;
     }
     const std::string fd = std::to_string(ready[1]);
+    const std::string screen = size + "x24";
     const pid_t parent = getpid();
     _pid = fork();
     if (_pid == 0) {
@@ -32,7 +33,7 @@ XvfbDisplay::XvfbDisplay() {
         dup2(quiet, 1);
         dup2(quiet, 2);
         // Xvfb writes the display it took to the descriptor once it listens.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -5,10 +5,11 @@
 #include <string>
 
 // An X server of the test's own: Xvfb on the first free display, 1280 x 1024
-// at 24 bits, no window manager. It dies with the test process.
+// (or the size asked for, "WIDTHxHEIGHT") at 24 bits, no window manager. It
+// dies with the test process.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    explicit XvfbDisplay(const std::string& size = "1280x1024");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
