@@ -2,6 +2,7 @@
 
 #include "Blocker.h"
 #include "FakeJackServer.h"
+#include "JackClientChurn.h"
 #include "JackRecorder.h"
 #include "JackTestServer.h"
 #include "RenderProbe.h"
@@ -241,6 +242,38 @@ TEST_F(JackServer, TwoOpenersAreTwoClientsUnderUniqueNames) {
     jack_client_close(observer);
     one->stop();
     two->stop();
+}
+
+// While a client of ours opens, another program's client opens and closes:
+// libjack may then leave the departed client's wait slot to the next client
+// of ours, which activates and never runs. Each round opens the backend (its
+// watch) and a stream afresh beside such a program, and every stream that
+// says it started must be run by the server. The server runs as servers do
+// outside the tests, asynchronously: a synchronous one waits its client
+// timeout out on such a client at every cycle until it leaves.
+TEST(JackBackend, AStreamOpenedWhileAnotherProgramOpensAndClosesClientsRuns) {
+    if (!JackTestServer::installed()) {
+        return cannotRun("jackd is not installed (Debian package jackd2)");
+    }
+    JackTestServer server(48000, 256, {}, JackTestServer::Mode::Asynchronous);
+    ASSERT_TRUE(server.start()) << "jackd did not start";
+    JackClientChurn churn(server.name());
+    ASSERT_TRUE(churn.running());
+    ASSERT_TRUE(eventually([&] { return churn.rounds() > 0; })) << "the other program never ran";
+    constexpr int kRounds = 100;
+    const std::uint64_t churnedBefore = churn.rounds();
+    for (int round = 0; round < kRounds; ++round) {
+        JackBackend backend(on(server, false));
+        ASSERT_EQ(backend.devices().size(), 1u) << "round " << round;
+        RenderProbe probe;
+        auto stream = backend.openOutput(backend.uid(), {}, probe);
+        ASSERT_TRUE(stream) << "round " << round;
+        ASSERT_TRUE(stream->start()) << "round " << round;
+        ASSERT_TRUE(probe.waitForFrames(256 * 4))
+            << "round " << round << ": the stream started and the server never ran it";
+        stream->stop();
+    }
+    EXPECT_GT(churn.rounds(), churnedBefore + kRounds) << "the other program did not keep up";
 }
 
 TEST_F(JackServer, TwoCuesOfOneBatchLandOnTheSameCapturedFrame) {
