@@ -17,7 +17,7 @@ namespace {
 // for it leaves room for a loaded machine, and ends soon enough for the
 // clients to be reopened and tried again within the caller's own limit.
 constexpr int kFirstCyclePeriods = 8;
-constexpr std::chrono::milliseconds kFirstCycleFloor{250};
+constexpr std::chrono::milliseconds kFirstCycleFloor{400};
 constexpr std::chrono::milliseconds kFirstCycleLimit{500};
 constexpr std::chrono::milliseconds kFirstCyclePoll{1};
 
