@@ -37,6 +37,8 @@ protected:
 
     // Whether the case runs a JACK server of its own (dummy driver).
     virtual bool usesJackServer() const { return true; }
+    // How that server runs: synchronously, so that every frame of a recording counts.
+    virtual JackTestServer::Mode jackMode() const { return JackTestServer::Mode::Synchronous; }
     // HOME and the XDG folders of the case, as the program gets them.
     std::map<std::string, std::string> homeEnvironment() const;
 
