@@ -16,8 +16,6 @@ namespace {
 // A client's first cycle comes a period or two after its activation. The wait
 // for it leaves room for a loaded machine, and ends soon enough for the
 // clients to be reopened and tried again within the caller's own limit.
-constexpr int kFirstCyclePeriods = 8;
-constexpr std::chrono::milliseconds kFirstCycleFloor{400};
 constexpr std::chrono::milliseconds kFirstCycleLimit{500};
 constexpr std::chrono::milliseconds kFirstCyclePoll{1};
 
@@ -169,11 +167,7 @@ bool JackOutputStream::start() {
 }
 
 bool JackOutputStream::waitForFirstCycle(std::uint64_t before) const {
-    const auto period = std::chrono::duration<double>(_config.framesPerBuffer / _config.sampleRate);
-    const auto limit = std::clamp(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kFirstCyclePeriods * period),
-        kFirstCycleFloor, kFirstCycleLimit);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + kFirstCycleLimit;
     // The render thread only counts: it never waits nor wakes anyone.
     while (_cycles.load() == before) {
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -46,8 +46,8 @@ public:
 
     const std::string& uid() const { return _uid; }
 
-    // Whether the last start() failed because no cycle began within a few
-    // periods of the activation.
+    // Whether the last start() failed because no cycle began within half a
+    // second of the activation.
     bool neverRan() const { return _neverRan; }
     // Closes the client, the stream stopped; its ports and callbacks wait
     // for reopenClient().

@@ -59,14 +59,13 @@ public:
         const char* output = _log.empty() ? "/dev/null" : _log.c_str();
         const char* verbosity = _log.empty() ? "--silent" : "--verbose";
         // Synchronous by default, with a long client timeout: on a loaded test
-        // machine a late cycle waits instead of being dropped, so every frame
-        // counts. Asynchronous with jackd's own client timeout otherwise.
+        // machine a late cycle waits instead of being dropped, so every frame counts.
         std::vector<const char*> arguments{"jackd", "--no-realtime", verbosity};
         if (_mode == Mode::Synchronous) {
-            arguments.insert(arguments.end(), {"-S", "-t", "5000"});
+            arguments.push_back("-S");
         }
-        for (const char* argument : {"-n", _name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-                                     period.c_str(), "-P", "2", "-C", "2"}) {
+        for (const char* argument : {"-t", "5000", "-n", _name.c_str(), "-d", "dummy", "-r",
+                                     rate.c_str(), "-p", period.c_str(), "-P", "2", "-C", "2"}) {
             arguments.push_back(argument);
         }
         arguments.push_back(nullptr);
