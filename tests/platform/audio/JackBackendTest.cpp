@@ -261,10 +261,10 @@ TEST(JackBackend, AStreamOpenedWhileAnotherProgramOpensAndClosesClientsRuns) {
     JackClientChurn churn(server.name());
     ASSERT_TRUE(churn.running());
     ASSERT_TRUE(eventually([&] { return churn.rounds() > 0; })) << "the other program never ran";
-    // A hundred rounds, or as many as a loaded machine runs in the budget:
-    // libjack leaves a stale slot in a few rounds of a hundred.
-    constexpr int kRounds = 100;
-    constexpr auto kBudget = std::chrono::seconds(50);
+    // As many rounds as run in the budget, up to three hundred: libjack
+    // leaves a stale slot in a few rounds of a hundred.
+    constexpr int kRounds = 300;
+    constexpr auto kBudget = std::chrono::seconds(25);
     const std::uint64_t churnedBefore = churn.rounds();
     const auto begun = std::chrono::steady_clock::now();
     int round = 0;
