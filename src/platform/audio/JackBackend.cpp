@@ -12,11 +12,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // A server that is not running is found within this long of its start.
 constexpr int kRetryMilliseconds = 1000;
+
+// How often a stream that never ran is tried again on new clients before
+// the server counts as lost. Each try waits half a second at most, so the
+// whole start stays within the device worker's limit.
+constexpr int kReopens = 2;
 
 // libjack reports a missing server on stderr; that is the normal case here.
 void libraryMessage(const char* message) {
@@ -68,7 +74,7 @@ public:
     AudioStreamConfig config() const override { return _stream->config(); }
     bool start() override {
         std::lock_guard clients(_backend._clientsMutex);
-        return _stream->start();
+        return _backend.startStream(*_stream);
     }
     void stop() override {
         std::lock_guard clients(_backend._clientsMutex);
@@ -152,6 +158,73 @@ int JackBackend::formatChanged(std::uint32_t, void* self) {
     return 0;
 }
 
+bool JackBackend::startStream(JackOutputStream& stream) {
+    if (stream.start()) {
+        return true;
+    }
+    for (int reopen = 0; reopen < kReopens && stream.neverRan(); ++reopen) {
+        logFormat("Error: JACK never ran %s; every JACK client of the program opens again",
+                  stream.uid().c_str());
+        if (reopenClients(stream)) {
+            return true;
+        }
+    }
+    if (stream.neverRan()) {
+        logFormat("Error: JACK never runs %s; it counts as lost until it is found again",
+                  stream.uid().c_str());
+        // As a server that died: its streams die, it leaves the list, and the
+        // next look, a second on, lists it again on fresh clients.
+        _holdOff = true;
+        _watchLost.store(true, std::memory_order_release);
+        _monitor.wake();
+    }
+    return false;
+}
+
+bool JackBackend::reopenClients(JackOutputStream& starting) {
+    std::vector<JackOutputStream*> streams;
+    {
+        std::lock_guard lock(_mutex);
+        streams = _streams;
+    }
+    std::vector<JackOutputStream*> toStart{&starting};
+    for (JackOutputStream* stream : streams) {
+        if (stream != &starting && stream->isRunning()) {
+            toStart.push_back(stream);
+        }
+        stream->closeClient();
+    }
+    // libjack's table of wait slots goes with the process's last client.
+    closeWatch();
+    openWatch();
+    for (JackOutputStream* stream : streams) {
+        stream->reopenClient();
+    }
+    bool allRan = true;
+    for (JackOutputStream* stream : toStart) {
+        allRan = stream->start() && allRan;
+    }
+    return allRan;
+}
+
+void JackBackend::openWatch() {
+    jack_status_t status{};
+    _watch = jack_client_open("Pondra watch", JackOptions(JackNoStartServer | JackServerName),
+                              &status, _serverName.c_str());
+    if (_watch) {
+        _reportedAbsent = false;
+        jack_on_shutdown(_watch, &JackBackend::watchLost, this);
+        jack_set_sample_rate_callback(_watch, &JackBackend::formatChanged, this);
+        jack_set_buffer_size_callback(_watch, &JackBackend::formatChanged, this);
+        jack_activate(_watch);
+    } else if (!_reportedAbsent) {
+        _reportedAbsent = true;
+        if (KivEnvironment::logLevel() >= 1) {
+            logFormat("No JACK server %s is running; JACK is not listed", uid().c_str());
+        }
+    }
+}
+
 void JackBackend::closeWatch() {
     if (_watch) {
         jack_client_close(_watch);
@@ -173,22 +246,8 @@ std::vector<AudioDeviceInfo> JackBackend::readServer() {
             stream->release();
         }
     }
-    if (!_watch) {
-        jack_status_t status{};
-        _watch = jack_client_open("Pondra watch", JackOptions(JackNoStartServer | JackServerName),
-                                  &status, _serverName.c_str());
-        if (_watch) {
-            _reportedAbsent = false;
-            jack_on_shutdown(_watch, &JackBackend::watchLost, this);
-            jack_set_sample_rate_callback(_watch, &JackBackend::formatChanged, this);
-            jack_set_buffer_size_callback(_watch, &JackBackend::formatChanged, this);
-            jack_activate(_watch);
-        } else if (!_reportedAbsent) {
-            _reportedAbsent = true;
-            if (KivEnvironment::logLevel() >= 1) {
-                logFormat("No JACK server %s is running; JACK is not listed", uid().c_str());
-            }
-        }
+    if (!_watch && !std::exchange(_holdOff, false)) {
+        openWatch();
     }
     std::vector<AudioDeviceInfo> found;
     if (_watch) {

@@ -19,6 +19,12 @@ class JackOutputStream;
 // when a server appears (trying again every second while none runs), drops it when the server shuts
 // down, and reports a changed list, a changed rate or buffer size, and the xruns and deaths the
 // streams flag.
+//
+// A stream counts as started only once JACK has run it. One that never ran
+// is tried again on new clients: every client of the backend closes, the
+// watch first to open again, so that libjack rebuilds its process-wide
+// table; after a few tries the server counts as lost until the next look
+// finds it, as when it dies.
 class JackBackend : public BackendBase<JackOutputStream> {
 public:
     struct Options {
@@ -48,7 +54,13 @@ public:
 private:
     friend class JackStreamHandle;
     void monitorLoop();
+    void openWatch();
     void closeWatch();
+    // Starts the stream, on new clients while it never runs; _clientsMutex held.
+    bool startStream(JackOutputStream& stream);
+    // Every client closes and opens again, the watch first; then `starting`
+    // and each stream that was running start. True when every one ran.
+    bool reopenClients(JackOutputStream& starting);
     std::vector<AudioDeviceInfo> readServer();
     static void watchLost(void* self);
     static int formatChanged(std::uint32_t, void* self);
@@ -62,6 +74,7 @@ private:
     std::mutex _clientsMutex;
     jack_client_t* _watch = nullptr; // guarded by _clientsMutex; open while the server is reachable
     bool _reportedAbsent = false;    // guarded by _clientsMutex
+    bool _holdOff = false; // guarded by _clientsMutex; the next look leaves the server out
     std::atomic<bool> _watchLost{false}; // raised by JACK's thread, taken by the monitor
     BackendMonitor _monitor;
 };

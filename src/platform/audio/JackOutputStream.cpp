@@ -8,9 +8,28 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace {
+
+// A client's first cycle comes a period or two after its activation. The wait
+// for it leaves room for a loaded machine, and ends soon enough for the
+// clients to be reopened and tried again within the caller's own limit.
+constexpr std::chrono::milliseconds kFirstCycleLimit{500};
+constexpr std::chrono::milliseconds kFirstCyclePoll{1};
+
+jack_client_t* connectClient(const std::string& serverName, const std::string& uid) {
+    jack_status_t status{};
+    jack_client_t* client =
+        jack_client_open("Pondra", JackOptions(JackNoStartServer | JackServerName), &status,
+                         serverName.empty() ? nullptr : serverName.c_str());
+    if (!client) {
+        logFormat("Error: the JACK device %s could not be opened (status 0x%x)", uid.c_str(),
+                  static_cast<unsigned>(status));
+    }
+    return client;
+}
 
 void connectToPlayback(jack_client_t* client, const std::vector<jack_port_t*>& ports) {
     const char** playback = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
@@ -30,13 +49,8 @@ std::unique_ptr<JackOutputStream> JackOutputStream::open(const std::string& serv
                                                          const std::string& uid,
                                                          const AudioStreamConfig& requested,
                                                          AudioRenderCallback& callback, Wake wake) {
-    jack_status_t status{};
-    jack_client_t* client =
-        jack_client_open("Pondra", JackOptions(JackNoStartServer | JackServerName), &status,
-                         serverName.empty() ? nullptr : serverName.c_str());
+    jack_client_t* client = connectClient(serverName, uid);
     if (!client) {
-        logFormat("Error: the JACK device %s could not be opened (status 0x%x)", uid.c_str(),
-                  static_cast<unsigned>(status));
         return nullptr;
     }
     AudioStreamConfig config = requested;
@@ -47,39 +61,48 @@ std::unique_ptr<JackOutputStream> JackOutputStream::open(const std::string& serv
         config.channels = 2;
     }
     std::unique_ptr<JackOutputStream> stream(
-        new JackOutputStream(client, uid, config, callback, std::move(wake)));
-    for (std::uint32_t c = 0; c < config.channels; ++c) {
-        const std::string name = "out_" + std::to_string(c + 1);
-        jack_port_t* port =
-            jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        if (!port) {
-            logFormat("Error: the JACK device %s could not register port %s", uid.c_str(),
-                      name.c_str());
-            return nullptr;
-        }
-        stream->_ports.push_back(port);
+        new JackOutputStream(serverName, uid, config, callback, std::move(wake)));
+    stream->_client = client;
+    if (!stream->attach()) {
+        return nullptr;
     }
-    stream->_planes.resize(config.channels);
-    jack_set_process_callback(client, &JackOutputStream::process, stream.get());
-    jack_set_xrun_callback(client, &JackOutputStream::xrun, stream.get());
-    jack_on_shutdown(client, &JackOutputStream::shutdown, stream.get());
     return stream;
 }
 
-JackOutputStream::JackOutputStream(jack_client_t* client, std::string uid,
+JackOutputStream::JackOutputStream(std::string serverName, std::string uid,
                                    const AudioStreamConfig& config, AudioRenderCallback& callback,
                                    Wake wake)
-    : _client(client)
+    : _serverName(std::move(serverName))
     , _uid(std::move(uid))
     , _config(config)
     , _callback(callback)
-    , _wake(std::move(wake)) {}
+    , _wake(std::move(wake))
+    , _planes(config.channels) {}
 
 JackOutputStream::~JackOutputStream() {
     stop();
     if (_client) {
         jack_client_close(_client);
     }
+}
+
+bool JackOutputStream::attach() {
+    _ports.clear();
+    for (std::uint32_t c = 0; c < _config.channels; ++c) {
+        const std::string name = "out_" + std::to_string(c + 1);
+        jack_port_t* port =
+            jack_port_register(_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        if (!port) {
+            logFormat("Error: the JACK device %s could not register port %s", _uid.c_str(),
+                      name.c_str());
+            return false;
+        }
+        _ports.push_back(port);
+    }
+    jack_set_process_callback(_client, &JackOutputStream::process, this);
+    jack_set_xrun_callback(_client, &JackOutputStream::xrun, this);
+    jack_on_shutdown(_client, &JackOutputStream::shutdown, this);
+    return true;
 }
 
 void JackOutputStream::release() {
@@ -93,7 +116,32 @@ void JackOutputStream::release() {
     }
 }
 
+void JackOutputStream::closeClient() {
+    stop();
+    if (_client) {
+        jack_client_close(_client);
+        _client = nullptr;
+    }
+}
+
+bool JackOutputStream::reopenClient() {
+    if (_gone.load(std::memory_order_acquire)) {
+        return false;
+    }
+    _client = connectClient(_serverName, _uid);
+    if (_client && attach()) {
+        return true;
+    }
+    // The server went meanwhile: its stream dies as on any way out.
+    release();
+    if (_wake) {
+        _wake();
+    }
+    return false;
+}
+
 bool JackOutputStream::start() {
+    _neverRan = false;
     if (_gone.load(std::memory_order_acquire)) {
         logFormat("Error: the JACK server of %s is gone and the device cannot start", _uid.c_str());
         return false;
@@ -101,6 +149,7 @@ bool JackOutputStream::start() {
     if (_running.load(std::memory_order_acquire)) {
         return true;
     }
+    const std::uint64_t before = _cycles.load();
     _running.store(true, std::memory_order_release);
     if (jack_activate(_client) != 0) {
         _running.store(false, std::memory_order_release);
@@ -108,6 +157,24 @@ bool JackOutputStream::start() {
         return false;
     }
     connectToPlayback(_client, _ports);
+    if (waitForFirstCycle(before)) {
+        return true;
+    }
+    _neverRan = true;
+    logFormat("Error: the JACK device %s was activated, and its client never ran", _uid.c_str());
+    stop();
+    return false;
+}
+
+bool JackOutputStream::waitForFirstCycle(std::uint64_t before) const {
+    const auto deadline = std::chrono::steady_clock::now() + kFirstCycleLimit;
+    // The render thread only counts: it never waits nor wakes anyone.
+    while (_cycles.load() == before) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kFirstCyclePoll);
+    }
     return true;
 }
 

@@ -19,6 +19,12 @@ typedef struct _jack_port jack_port_t;
 // serialises open, start, stop, release and destruction (libjack's client
 // calls are not safe against a client open on another thread once the
 // server has gone); the process thread takes no lock.
+//
+// libjack can hand a new client a wait slot left over from a client that
+// closed while another of the process's clients was opening: such a client
+// activates, and its process thread never runs. So start() counts as
+// started only once a first cycle has begun, and the owner reopens the
+// clients of a stream that never ran.
 class JackOutputStream : public AudioOutputStream {
 public:
     // Called from JACK's threads without allocating after a flag was raised.
@@ -40,6 +46,17 @@ public:
 
     const std::string& uid() const { return _uid; }
 
+    // Whether the last start() failed because no cycle began within half a
+    // second of the activation.
+    bool neverRan() const { return _neverRan; }
+    // Closes the client, the stream stopped; its ports and callbacks wait
+    // for reopenClient().
+    void closeClient();
+    // A new client on the same server, with the same ports and callbacks,
+    // stopped. False, with a logged reason, when the server is gone, which
+    // then counts as the stream's death.
+    bool reopenClient();
+
     // The server is gone: closes the client now, since libjack frees every
     // client of a dead server at the next client open anywhere in the
     // process. Reports the death unless the server's shutdown call did.
@@ -50,20 +67,27 @@ public:
     bool takeDeath() { return _died.exchange(false, std::memory_order_acq_rel); }
 
 private:
-    JackOutputStream(jack_client_t* client, std::string uid, const AudioStreamConfig& config,
+    JackOutputStream(std::string serverName, std::string uid, const AudioStreamConfig& config,
                      AudioRenderCallback& callback, Wake wake);
+    // Registers the ports and callbacks on the client just opened; false,
+    // with a logged reason, when a port cannot be had.
+    bool attach();
+    bool waitForFirstCycle(std::uint64_t before) const;
     static int process(std::uint32_t frames, void* self);
     static int xrun(void* self);
     static void shutdown(void* self);
     void waitOutCycle() const;
 
-    jack_client_t* _client; // control threads, serialised by the owner; null once released
+    jack_client_t* _client =
+        nullptr; // control threads, serialised by the owner; null once released
+    const std::string _serverName;
     const std::string _uid;
     const AudioStreamConfig _config;
     AudioRenderCallback& _callback;
     const Wake _wake;
-    std::vector<jack_port_t*> _ports;      // fixed once open
-    std::vector<float*> _planes;           // render thread only; sized once open
+    std::vector<jack_port_t*> _ports;      // fixed while the client is open
+    bool _neverRan = false;                // control threads
+    std::vector<float*> _planes;           // render thread only; sized on construction
     std::uint64_t _sampleTime = 0;         // render thread only
     std::atomic<std::uint64_t> _cycles{0}; // odd while a cycle runs; render thread writes
     std::atomic<bool> _running{false};     // start/stop write, the render thread reads

@@ -53,7 +53,7 @@ void EndToEnd::SetUp() {
     // libjack's own complaints while the server comes up are not the case's.
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
-    jack = std::make_unique<JackTestServer>(kJackRate, kJackPeriod, path("jackd.log"));
+    jack = std::make_unique<JackTestServer>(kJackRate, kJackPeriod, path("jackd.log"), jackMode());
     ASSERT_TRUE(jack->start()) << "the JACK server did not start";
 }
 

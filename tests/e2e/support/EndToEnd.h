@@ -39,6 +39,8 @@ protected:
     virtual bool usesJackServer() const { return true; }
     // The X screen's size, "WIDTHxHEIGHT".
     virtual std::string screenSize() const { return "1280x1024"; }
+    // How that server runs: synchronously, so that every frame of a recording counts.
+    virtual JackTestServer::Mode jackMode() const { return JackTestServer::Mode::Synchronous; }
     // HOME and the XDG folders of the case, as the program gets them.
     std::map<std::string, std::string> homeEnvironment() const;
 

@@ -2,6 +2,7 @@
 
 #include "Blocker.h"
 #include "FakeJackServer.h"
+#include "JackClientChurn.h"
 #include "JackRecorder.h"
 #include "JackTestServer.h"
 #include "RenderProbe.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -241,6 +243,45 @@ TEST_F(JackServer, TwoOpenersAreTwoClientsUnderUniqueNames) {
     jack_client_close(observer);
     one->stop();
     two->stop();
+}
+
+// While a client of ours opens, another program's client opens and closes:
+// libjack may then leave the departed client's wait slot to the next client
+// of ours, which activates and never runs. Each round opens the backend (its
+// watch) and a stream afresh beside such a program, and every stream that
+// says it started must be run by the server. The server runs as servers do
+// outside the tests, asynchronously: a synchronous one waits its client
+// timeout out on such a client at every cycle until it leaves.
+TEST(JackBackend, AStreamOpenedWhileAnotherProgramOpensAndClosesClientsRuns) {
+    if (!JackTestServer::installed()) {
+        return cannotRun("jackd is not installed (Debian package jackd2)");
+    }
+    JackTestServer server(48000, 256, {}, JackTestServer::Mode::Asynchronous);
+    ASSERT_TRUE(server.start()) << "jackd did not start";
+    JackClientChurn churn(server.name());
+    ASSERT_TRUE(churn.running());
+    ASSERT_TRUE(eventually([&] { return churn.rounds() > 0; })) << "the other program never ran";
+    // As many rounds as run in the budget, up to three hundred: libjack
+    // leaves a stale slot in a few rounds of a hundred.
+    constexpr int kRounds = 300;
+    constexpr auto kBudget = std::chrono::seconds(25);
+    const std::uint64_t churnedBefore = churn.rounds();
+    const auto begun = std::chrono::steady_clock::now();
+    int round = 0;
+    for (; round < kRounds && std::chrono::steady_clock::now() - begun < kBudget; ++round) {
+        JackBackend backend(on(server, false));
+        ASSERT_EQ(backend.devices().size(), 1u) << "round " << round;
+        RenderProbe probe;
+        auto stream = backend.openOutput(backend.uid(), {}, probe);
+        ASSERT_TRUE(stream) << "round " << round;
+        ASSERT_TRUE(stream->start()) << "round " << round;
+        ASSERT_TRUE(probe.waitForFrames(256 * 4))
+            << "round " << round << ": the stream started and the server never ran it";
+        stream->stop();
+    }
+    std::cout << round << " rounds beside " << churn.rounds() - churnedBefore
+              << " clients of the other program\n";
+    EXPECT_GT(churn.rounds(), churnedBefore) << "the other program stopped opening clients";
 }
 
 TEST_F(JackServer, TwoCuesOfOneBatchLandOnTheSameCapturedFrame) {

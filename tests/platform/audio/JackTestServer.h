@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // A JACK server of the test's own: the dummy driver (no sound card), no
 // real-time scheduling. jackd keeps eight server slots in shared memory and
@@ -26,10 +27,16 @@ class JackTestServer {
 public:
     static constexpr int kNames = 4;
 
-    JackTestServer(std::uint32_t rate, std::uint32_t period, std::string log = {})
+    // Synchronous, for frame-exact recordings; or asynchronous, as servers
+    // run outside the tests: a late client's cycle is dropped, not waited for.
+    enum class Mode { Synchronous, Asynchronous };
+
+    JackTestServer(std::uint32_t rate, std::uint32_t period, std::string log = {},
+                   Mode mode = Mode::Synchronous)
         : _rate(rate)
         , _period(period)
-        , _log(std::move(log)) {
+        , _log(std::move(log))
+        , _mode(mode) {
         claimName();
     }
     ~JackTestServer() {
@@ -51,6 +58,17 @@ public:
         const std::string period = std::to_string(_period);
         const char* output = _log.empty() ? "/dev/null" : _log.c_str();
         const char* verbosity = _log.empty() ? "--silent" : "--verbose";
+        // Synchronous by default, with a long client timeout: on a loaded test
+        // machine a late cycle waits instead of being dropped, so every frame counts.
+        std::vector<const char*> arguments{"jackd", "--no-realtime", verbosity};
+        if (_mode == Mode::Synchronous) {
+            arguments.push_back("-S");
+        }
+        for (const char* argument : {"-t", "5000", "-n", _name.c_str(), "-d", "dummy", "-r",
+                                     rate.c_str(), "-p", period.c_str(), "-P", "2", "-C", "2"}) {
+            arguments.push_back(argument);
+        }
+        arguments.push_back(nullptr);
         _pid = fork();
         if (_pid == 0) {
             const int out = ::open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -59,11 +77,7 @@ public:
             // A test run that is itself killed takes its server along.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            // Synchronous, with a long client timeout: on a loaded test machine
-            // a late cycle waits instead of being dropped, so every frame counts.
-            execlp("jackd", "jackd", "--no-realtime", verbosity, "-S", "-t", "5000", "-n",
-                   _name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str(), "-P",
-                   "2", "-C", "2", static_cast<char*>(nullptr));
+            execvp("jackd", const_cast<char* const*>(arguments.data()));
             _exit(127);
         }
         // The server takes a moment to listen; the bound keeps a broken
@@ -151,6 +165,7 @@ private:
     const std::uint32_t _rate;
     const std::uint32_t _period;
     const std::string _log;
+    const Mode _mode;
     std::string _name;
     int _lock = -1;
     pid_t _pid = -1;
