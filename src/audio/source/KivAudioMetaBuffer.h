@@ -85,6 +85,10 @@ public:
     // stay.
     void goToTime(double seconds);
 
+    // Any thread. The record through which the source's render path reads
+    // this buffer: this object, readFrames and the function that calls it.
+    using KivAudioReading::registerReadFramesInfo;
+
     // Render thread. Writes `frames` frames (cut to fit the destination from
     // `offset`), silence where no audio is ready or play has ended; answers
     // the frames written. Allocates nothing, reads no file, takes no lock.
