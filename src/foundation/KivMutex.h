@@ -30,3 +30,33 @@ public:
 private:
     KivMutex& _mutex;
 };
+
+// Holds a KivMutex from its making to its end, and may let it go and take it
+// again between; a std::condition_variable_any waits on it.
+class SCOPED_CAPABILITY KivUniqueLock {
+public:
+    explicit KivUniqueLock(KivMutex& mutex) ACQUIRE(mutex)
+        : _mutex(mutex) {
+        _mutex.lock();
+    }
+    ~KivUniqueLock() RELEASE() {
+        if (_owns) {
+            _mutex.unlock();
+        }
+    }
+    KivUniqueLock(const KivUniqueLock&) = delete;
+    KivUniqueLock& operator=(const KivUniqueLock&) = delete;
+
+    void lock() ACQUIRE() {
+        _mutex.lock();
+        _owns = true;
+    }
+    void unlock() RELEASE() {
+        _owns = false;
+        _mutex.unlock();
+    }
+
+private:
+    KivMutex& _mutex;
+    bool _owns = true;
+};
