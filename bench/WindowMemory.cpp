@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
             }
             workspace->addCart(cart);
         }
-        auto controller = std::make_unique<WorkspaceController>(workspace, prompts, pasteboard, nullptr);
+        auto controller =
+            std::make_unique<WorkspaceController>(workspace, prompts, pasteboard, nullptr);
         for (const auto& cart : workspace->carts()) {
             controller->addControllerForCart(cart);
         }

@@ -14,7 +14,6 @@
 #include "window/tabs/CartTabBar.h"
 #include "window/workspace/PondraWindow.h"
 #include "window/workspace/WorkspaceController.h"
-#include "window/workspace/WorkspaceKeyRouter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,7 +30,7 @@ public:
     explicit MidiProcessor(WorkspaceController& controller)
         : _controller(controller) {}
     void processMIDIMessages(const MidiBatch& messages) override {
-        _controller.keys().processMIDIMessages(messages);
+        _controller.processMIDIMessages(messages);
     }
 
 private:

@@ -87,6 +87,7 @@ KivEffectPresetManageSheet::KivEffectPresetManageSheet(QWidget* window,
                                                  renamePreset(*n->preset, name);
                                              }
                                          }));
+    _table->setTarget(this);
     _table->setAction([](KivOutlineView& table) {
         if (KivOutlineItem item = table.selectedItem()) {
             table.editItem(item, QStringLiteral("name"));

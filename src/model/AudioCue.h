@@ -134,7 +134,12 @@ public:
     // Broken: no device, a file that cannot be played, or media missing.
     bool isBroken() const override;
     std::string brokenExplanation() const override;
+    // The user's flag: archived, not copied.
+    using Cue::flagged;
+    using Cue::setFlagged;
     bool isPanicking() const override { return _playback.isPanicking(); }
+    // How long a panic fades the cue: the workspace settings', 0 outside one.
+    double panicDuration() const { return _playback.panicDuration(); }
     // Broken while broken, whether or not what it had read still plays.
     CueState state() const { return _playback.state(); }
     // The cue's file was not there when last looked for: at its making, at
@@ -256,6 +261,11 @@ public:
     void hardStop() { _playback.hardStop(); }
     // Seeks the source.
     void loadActionAt(double seconds) { _playback.loadActionAt(seconds); }
+    // The progress timer's tick, every kProgressInterval while playing: the
+    // fraction played, and at its end audioFinished.
+    void updateProgress() { _playback.updateProgress(); }
+    // Stops, unless paused.
+    void audioFinished() { _playback.audioFinished(); }
 
     // Under a cue that ducks: the source fades to kDuckedVolume of the cue's
     // volume over kDuckTime, and back to the volume. The volume itself stays

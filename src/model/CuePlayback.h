@@ -102,13 +102,17 @@ public:
     // The volume, lowered while ducked: what the source's master is set to.
     float playedVolume() const;
 
-private:
+    // The workspace settings' panic fade in seconds; 0 without settings.
     double panicDuration() const;
+    // The progress timer's tick: the fraction played, and the end of play.
+    void updateProgress();
+    // The end of play: stops, unless the cue is paused.
+    void audioFinished();
+
+private:
     void setDuckVolume(float volume);
     // Fades the source to playedVolume() as a duck or an unduck does.
     void fadeToPlayedVolume();
-    void updateProgress();
-    void audioFinished();
     void cancelProgressTimer();
     void setPlaying(bool playing);
     void setProgress(float progress);

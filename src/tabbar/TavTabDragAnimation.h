@@ -43,11 +43,16 @@ public:
     void clearTarget() { _targetCell = nullptr; }
     const std::vector<int>& sineCurveWidths() const { return _sineCurveWidths; }
 
-private:
+    // A collapsed placeholder, `dragged`'s size (the bar's generic cell
+    // without one), before each visible tab and one after the last.
     void distributePlaceholdersInTabBar(TavTabBarControl& bar, const TavTabBarCell* dragged);
+    // One step of the bar's placeholders: the target of the point grows when
+    // the bar is `destination`, the others shrink; a bar left with none open
+    // loses them.
     void calculateDragAnimationForTabBar(TavTabBarControl& bar, const TavTabBarControl* destination,
                                          const QPointF& point);
 
+private:
     TavTabBarList::Bars _participatingTabBars;
     std::vector<int> _sineCurveWidths;
     TavTabBarCell* _targetCell = nullptr;

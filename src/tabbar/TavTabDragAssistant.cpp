@@ -216,7 +216,7 @@ void TavTabDragAssistant::performDragOperation() {
         if (k >= 0) {
             destination->takeCell(*cells[static_cast<size_t>(k) + 1]);
         }
-        TavTabDragAnimation::removeAllPlaceholdersFromTabBar(*destination);
+        removeAllPlaceholdersFromTabBar(*destination);
         if (sourceView && item && sourceView->indexOfTabViewItem(item) != m) {
             KivTabViewDelegate* delegate = sourceView->delegate();
             sourceView->setDelegate(nullptr);
@@ -228,8 +228,8 @@ void TavTabDragAssistant::performDragOperation() {
             }
         }
     } else if (sourceView && destinationView && item) {
-        TavTabDragAnimation::removeAllPlaceholdersFromTabBar(*destination);
-        TavTabDragAnimation::removeAllPlaceholdersFromTabBar(*source);
+        removeAllPlaceholdersFromTabBar(*destination);
+        removeAllPlaceholdersFromTabBar(*source);
         // The delegate moves the page; the bars follow their tab views. A tab
         // that stays in the source gets its cell back when the drag ends.
         if (TavTabBarControlDelegate* barDelegate = source->delegate()) {
@@ -249,7 +249,7 @@ void TavTabDragAssistant::returnCellToSource() {
     if (!_sourceTabBar || !_draggedCell) {
         return;
     }
-    TavTabDragAnimation::removeAllPlaceholdersFromTabBar(*_sourceTabBar);
+    removeAllPlaceholdersFromTabBar(*_sourceTabBar);
     _sourceTabBar->insertCell(_draggedTabIndex, std::move(_draggedCell));
     _sourceTabBar->relayout(false);
 }
@@ -296,7 +296,7 @@ void TavTabDragAssistant::finishDrag() {
     }
     _isDragging = false;
     if (source) {
-        TavTabDragAnimation::removeAllPlaceholdersFromTabBar(*source);
+        removeAllPlaceholdersFromTabBar(*source);
     }
     _sourceTabBar = nullptr;
     _destinationTabBar = nullptr;

@@ -106,6 +106,24 @@ public:
     // One animation tick (every 1/30 s while dragging; tests call it by
     // hand): opens the gap at the target and closes the others.
     void animateDrag() { _animation.animate(_destinationTabBar, _currentMouseLoc); }
+    // Takes the placeholders out of the bar and lays it out again.
+    static void removeAllPlaceholdersFromTabBar(TavTabBarControl& bar) {
+        TavTabDragAnimation::removeAllPlaceholdersFromTabBar(bar);
+    }
+    // Collapsed placeholders between the bar's tabs, the dragged cell's size.
+    void distributePlaceholdersInTabBar(TavTabBarControl& bar) {
+        _animation.distributePlaceholdersInTabBar(bar, _draggedCell.get());
+    }
+    // The bar's step of the tick: its gap at the pointer opens while it is
+    // the destination, the others close.
+    void calculateDragAnimationForTabBar(TavTabBarControl& bar) {
+        _animation.calculateDragAnimationForTabBar(bar, _destinationTabBar, _currentMouseLoc);
+    }
+    // Tear-off style 0, one tick (1/30 s) of the cross-fade between the tab
+    // and the content window: in fades the content in outside every bar,
+    // out fades it away as the drag comes into a bar.
+    void fadeInDragWindow() { _windows.fadeInDragWindow(); }
+    void fadeOutDragWindow() { _windows.fadeOutDragWindow(); }
 
 private:
     void returnCellToSource();

@@ -48,15 +48,17 @@ public:
     // Tear-off style 0: made on first leaving a bar.
     TavTabDragWindowController* draggedView() const { return _draggedView.get(); }
 
+    // One tick of the cross-fade: towards the content window, or back
+    // towards the tab; each stops its timer at the end.
+    void fadeInDragWindow();
+    void fadeOutDragWindow();
+
 private:
     static QImage windowImageOfTabBar(const TavTabBarControl& bar);
     // Sets the content window's offset and the style of its window.
     QImage imageForViewOfCell(TavTabBarControl& bar, TavTabBarCell& cell,
                               TavTabDragWindow::StyleMask& styleMask);
     void placeDraggedView();
-    // One tick of a cross-fade between the two windows.
-    void fadeInDragWindow();
-    void fadeOutDragWindow();
     void startFade(bool in);
     void stopFade();
 

@@ -19,11 +19,11 @@
 #include "window/grid/GridView.h"
 #include "window/grid/MediaImport.h"
 #include "window/tabs/CartTabBar.h"
-#include "window/workspace/WorkspaceTabCommands.h"
 #include "window/workspace/PondraWindow.h"
 #include "window/workspace/WorkspaceController.h"
 #include "window/workspace/WorkspaceEditCommands.h"
 #include "window/workspace/WorkspaceOutputController.h"
+#include "window/workspace/WorkspaceTabCommands.h"
 
 #include <sndfile.h>
 
@@ -88,7 +88,7 @@ protected:
             return output.device->deviceUID() == on->deviceUID() && output.channel == 1;
         });
         ASSERT_NE(found, outputs.end());
-        window.output().changeOutputDevice(static_cast<int>(found - outputs.begin()));
+        window.changeOutputDevice(static_cast<int>(found - outputs.begin()));
         // The device opens off the GUI thread.
         EXPECT_TRUE(GuiWatchdog::spinUntil([&] { return !window.output().isOpeningOutput(); }));
     }
@@ -102,7 +102,7 @@ protected:
     }
     // A second tab, then the first cart renamed "Songs" with a cue of 0.25 on "a".
     std::shared_ptr<Cart> songsCart(Workspace& workspace, WorkspaceController& window) {
-        window.tabCommands().newTab();
+        window.newTab();
         workspace.undoManager().endTurn();
         const std::shared_ptr<Cart> songs = workspace.carts()[0];
         songs->setName("Songs");
@@ -206,7 +206,7 @@ TEST_F(CartTabsAcrossWindows, ATabDroppedWhereWindowsOverlapGoesToTheOneInFrontA
     // Opened later, in front, over the right of the first window's row.
     auto target = windows->openUntitled();
     WorkspaceController& to = windowOf(*target);
-    to.tabCommands().newTab();
+    to.newTab();
     target->undoManager().endTurn();
     to.window()->move(500, 100);
     QCoreApplication::processEvents();
@@ -332,7 +332,7 @@ TEST_F(CartTabsAcrossWindows, ATabDraggedOntoAnotherWindowsBarPlaysThereOnItsDev
 TEST_F(CartTabsAcrossWindows, ATornOffTabGetsAWorkspaceOfItsOwnAndTheLastTabTakesItsWindow) {
     auto source = windows->openUntitled();
     WorkspaceController& from = windowOf(*source);
-    from.tabCommands().newTab();
+    from.newTab();
     source->undoManager().endTurn();
     source->carts()[1]->setName("Encore");
     source->undoManager().endTurn();
@@ -390,8 +390,8 @@ TEST_F(CartTabsAcrossWindows, ATabDraggedOutOfItsLastPlaceTearsOffAndClosesItsWi
 TEST_F(CartTabsAcrossWindows, AReorderedRowSurvivesSaveAndReopen) {
     auto workspace = windows->openUntitled();
     WorkspaceController& window = windowOf(*workspace);
-    window.tabCommands().newTab();
-    window.tabCommands().newTab();
+    window.newTab();
+    window.newTab();
     workspace->undoManager().endTurn();
     CartTabBar& tabs = *window.window()->tabs();
     // The drag moves the third tab to the front, then tells of the drop.
@@ -416,7 +416,7 @@ TEST_F(CartTabsAcrossWindows, AReorderedRowSurvivesSaveAndReopen) {
 TEST_F(CartTabsAcrossWindows, ADroppedCartKeepsItsSoundsWhenItsSourceClosesUnsaved) {
     auto source = windows->openUntitled();
     WorkspaceController& from = windowOf(*source);
-    from.tabCommands().newTab();
+    from.newTab();
     source->undoManager().endTurn();
     // Media imported into the untitled source live in its temporary folder.
     const std::string path = files.path("rain.wav");
@@ -457,7 +457,7 @@ TEST_F(CartTabsAcrossWindows, ADroppedCartKeepsItsSoundsWhenItsSourceClosesUnsav
 TEST_F(CartTabsAcrossWindows, ADropAfterTheBarHasClosedTheTabMovesTheCartOnce) {
     auto source = windows->openUntitled();
     WorkspaceController& from = windowOf(*source);
-    from.tabCommands().newTab();
+    from.newTab();
     source->undoManager().endTurn();
     const std::shared_ptr<Cart> first = source->carts()[0];
     auto target = windows->openUntitled();

@@ -1,4 +1,5 @@
 #include "foundation/MainRunLoop.h"
+
 #include "foundation/ManualScheduler.h"
 #include "support/CapturingLogSink.h"
 

@@ -164,6 +164,46 @@ TEST_F(AudioCuePlayback, SecondPanicOrNoSettingsHardStopsAtOnce) {
     EXPECT_FALSE(cue->playing());
 }
 
+TEST_F(AudioCuePlayback, PanicDurationIsTheWorkspaceSettingsAndNoneOutsideAWorkspace) {
+    auto cue = cueOf(levelFile("a.wav", 0.5f));
+    EXPECT_EQ(cue->panicDuration(), 2.0);
+    settings.duration = 0.5;
+    EXPECT_EQ(cue->panicDuration(), 0.5);
+    workspace.setSettings(nullptr);
+    EXPECT_EQ(cue->panicDuration(), 0.0);
+    workspace.setSettings(&settings);
+    auto loose = AudioCue::initWithFile(levelFile("loose.wav", 0.5f), device);
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->panicDuration(), 0.0);
+}
+
+TEST_F(AudioCuePlayback, UpdateProgressFindsTheEndOfPlayAndAudioFinishedSparesAPausedCue) {
+    auto cue = cueOf(levelFile("a.wav", 0.5f, 0.5));
+    cue->play();
+    render(static_cast<std::uint32_t>(0.25 * kRate / kCycle));
+    cue->updateProgress();
+    EXPECT_GT(cue->progress(), 0.4f);
+    EXPECT_LT(cue->progress(), 0.6f);
+    EXPECT_TRUE(cue->playing());
+
+    cue->pause();
+    cue->audioFinished();
+    EXPECT_TRUE(cue->playing());
+    EXPECT_TRUE(cue->isPaused());
+    cue->resume();
+    cue->audioFinished();
+    EXPECT_FALSE(cue->playing());
+    EXPECT_EQ(cue->progress(), 0.0f);
+
+    // Played past its end with no tick of the timer: the next tick stops it.
+    cue->play();
+    render(static_cast<std::uint32_t>(0.6 * kRate / kCycle));
+    EXPECT_TRUE(cue->playing());
+    cue->updateProgress();
+    EXPECT_FALSE(cue->playing());
+    EXPECT_FALSE(cue->isPlaying());
+}
+
 TEST_F(AudioCuePlayback, ProgressIsCappedAndTheEndOfPlayStops) {
     auto cue = cueOf(rampFile("short.wav", 0.2));
     std::vector<float> seen;

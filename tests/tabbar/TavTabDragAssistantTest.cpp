@@ -68,6 +68,39 @@ TEST_F(TavTabDragAssistantTest, ReorderWithinTheBarMovesTheItemAndNotifiesOnce) 
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(TavTabDragAssistantTest, PlaceholdersStandBetweenTheTabsAndTheGapOpensAtThePointer) {
+    addItems(3);
+    show();
+    assistant.distributePlaceholdersInTabBar(*bar);
+    ASSERT_EQ(bar->cells().size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(cell(i).isPlaceholder(), i % 2 == 0) << i;
+    }
+    TavTabDragAssistant::removeAllPlaceholdersFromTabBar(*bar);
+    EXPECT_EQ(cellTitles(), labels());
+    // No drag is in the bar: its placeholders are all closed, and go.
+    assistant.distributePlaceholdersInTabBar(*bar);
+    assistant.calculateDragAnimationForTabBar(*bar);
+    EXPECT_EQ(cellTitles(), labels());
+
+    assistant.startDraggingCell(cell(2), *bar, cell(2).frame().center());
+    // Placeholder, tab 1, placeholder, tab 2, and the open gap tab 3 left.
+    ASSERT_EQ(bar->cells().size(), 5u);
+    const int steps = TavTabDragAssistant::kSteps - 1;
+    EXPECT_EQ(cell(4).currentStep(), steps);
+    assistant.draggingUpdatedInTabBar(*bar, bar->genericCellRect().topLeft() + QPointF(2, 5));
+    for (int tick = 1; tick <= steps; ++tick) {
+        assistant.calculateDragAnimationForTabBar(*bar);
+        EXPECT_EQ(cell(0).currentStep(), tick);
+        EXPECT_EQ(cell(4).currentStep(), steps - tick);
+        EXPECT_EQ(cell(0).frame().width(), assistant.sineCurveWidths()[tick]);
+        // The tabs slide along behind the growing gap.
+        EXPECT_EQ(cell(1).frame().left(), cell(0).frame().left() + cell(0).frame().width());
+    }
+    assistant.performDragOperation();
+    EXPECT_EQ(labels(), (std::vector<QString>{"Tab 3", "Tab 1", "Tab 2"}));
+}
+
 TEST_F(TavTabDragAssistantTest, DropWithoutTargetLandsBeforeTheOverflowTabs) {
     addItems(9);
     show();

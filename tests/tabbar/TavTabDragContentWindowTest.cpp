@@ -71,6 +71,28 @@ TEST_F(TavTabDragContentWindowTest, LeavingTheBarFadesTheContentInAndEnteringFad
     EXPECT_EQ(assistant.draggedView(), nullptr);
 }
 
+TEST_F(TavTabDragContentWindowTest, EachFadeTickMovesBothWindowsAStepAndTheLastStopsTheFade) {
+    start();
+    assistant.draggingExitedTabBar(*bar);
+    ASSERT_NE(assistant.draggedView(), nullptr);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    const auto alphas = [this] {
+        return std::pair(assistant.draggedTab()->alpha(), assistant.draggedView()->alpha());
+    };
+    assistant.fadeInDragWindow();
+    assistant.fadeInDragWindow();
+    expectAlphas({alphas()}, {{0.45, 0.3}});
+    assistant.fadeOutDragWindow();
+    expectAlphas({alphas()}, {{0.6, 0.15}});
+    assistant.fadeOutDragWindow();
+    expectAlphas({alphas()}, {{0.75, 0.0}});
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    assistant.fadeOutDragWindow();
+    expectAlphas({alphas()}, {{0.75, 0.0}});
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    assistant.performDragOperation();
+}
+
 TEST_F(TavTabDragContentWindowTest, AFadeTurnsBackFromWhereItIs) {
     start();
     assistant.draggingExitedTabBar(*bar);

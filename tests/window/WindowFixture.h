@@ -17,13 +17,13 @@
 #include "window/grid/GridController.h"
 #include "window/grid/GridView.h"
 #include "window/grid/MediaImport.h"
-#include "window/workspace/WorkspaceTabCommands.h"
 #include "window/workspace/DocumentActions.h"
 #include "window/workspace/PondraWindow.h"
 #include "window/workspace/WorkspaceController.h"
 #include "window/workspace/WorkspaceEditCommands.h"
 #include "window/workspace/WorkspaceKeyRouter.h"
 #include "window/workspace/WorkspaceOutputController.h"
+#include "window/workspace/WorkspaceTabCommands.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -78,7 +78,7 @@ protected:
     // for its device, which opens off the GUI thread.
     void chooseOutput(int index) {
         controller->window()->outputs()->setCurrentIndex(index);
-        controller->output().changeOutputDevice(index);
+        controller->changeOutputDevice(index);
         waitForOutput();
     }
     void waitForOutput() {

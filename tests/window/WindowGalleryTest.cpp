@@ -38,8 +38,8 @@ TEST_F(WindowGallery, TheWorkspaceWindowWithItsInspectorFoldedAway) {
 
 TEST_F(WindowGallery, TheCartTabsAndTheirMenus) {
     openWindow();
-    controller->tabCommands().newTab();
-    controller->tabCommands().newTab();
+    controller->newTab();
+    controller->newTab();
     controller->window()->tabs()->moveTab(2, 0);
     controller->tabCommands().didDropTab(controller->window()->tabs()->page(0), *controller);
     controller->selectTab(1);

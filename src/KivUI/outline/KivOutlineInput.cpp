@@ -134,7 +134,7 @@ void KivOutlineInput::mouseDown(QMouseEvent* event, bool doubleClick) {
 }
 
 void KivOutlineInput::selectionClick(QMouseEvent* event, bool doubleClick) {
-    if (doubleClick && _view.action()) {
+    if (doubleClick && _view.target() && _view.action()) {
         _view.action()(_view);
     }
     const Entry entry = _pressedEntry;

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -59,7 +60,11 @@ public:
     void setName(const QString& name) { _name = name; }
     KivOutlineViewDelegate* delegate() const { return _delegate; }
     void setDelegate(KivOutlineViewDelegate* delegate);
-    // Sent on a double click on a row.
+    // Sent on a double click on a row, for the target: only while one is set
+    // and alive, so an action may use what its target holds. Not owned; null
+    // once it is deleted.
+    QObject* target() const { return _target; }
+    void setTarget(QObject* target) { _target = target; }
     const Action& action() const { return _action; }
     void setAction(Action action) { _action = std::move(action); }
 
@@ -196,6 +201,7 @@ private:
     QString _name;
     KivOutlineViewDelegate* _delegate = nullptr;
     Connection _delegateObservation;
+    QPointer<QObject> _target;
     Action _action;
     bool _enabled = true;
     KivOutlineRowClass _rowViewClass = KivOutlineRowClass::base();

@@ -118,7 +118,7 @@ KivAudioDevice::KivAudioDevice(std::shared_ptr<KivAudioHardware> hardware, Audio
 KivAudioDevice::~KivAudioDevice() {
     _propertyObservation.disconnect();
     _hardware->removeDeviceListener(this);
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     closeLocked();
 }
 

@@ -11,12 +11,12 @@
 #include "audio/render/KivAudioBuses.h"
 #include "audio/render/KivFadeRunner.h"
 #include "foundation/Clock.h"
+#include "foundation/KivMutex.h"
 #include "foundation/Signal.h"
 #include "platform/audio/AudioBackend.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -217,7 +217,7 @@ private:
     bool fadeMayContinue() override { return _open.load(std::memory_order_acquire); }
 
     void deviceChanged(std::uint32_t selector);
-    void closeLocked();
+    void closeLocked() REQUIRES(_controlMutex);
 
     const std::shared_ptr<KivAudioHardware> _hardware;
     const AudioObjectID _deviceID;
@@ -226,10 +226,9 @@ private:
 
     KivDeviceProperties _properties;
 
-    mutable std::mutex _controlMutex; // open, close, engage, attach, detach and death
-    // Guarded by _controlMutex.
-    std::unique_ptr<AudioOutputStream> _stream;
-    std::int32_t _engaged = 0;
+    mutable KivMutex _controlMutex; // open, close, engage, attach, detach and death
+    std::unique_ptr<AudioOutputStream> _stream GUARDED_BY(_controlMutex);
+    std::int32_t _engaged GUARDED_BY(_controlMutex) = 0;
 
     // Built by open before output starts, torn down by close after it stops.
     KivDeviceMixer _mixer;

@@ -8,7 +8,7 @@ bool KivAudioDevice::open() {
     close();
     bool opened = false;
     {
-        std::lock_guard lock(_controlMutex);
+        KivMutexLock lock(_controlMutex);
         auto found = _properties.info("KivAudioDevice::open", __LINE__);
         if (!found) {
             return false;
@@ -51,7 +51,7 @@ bool KivAudioDevice::open() {
 void KivAudioDevice::close() {
     bool wasOpen = false;
     {
-        std::lock_guard lock(_controlMutex);
+        KivMutexLock lock(_controlMutex);
         wasOpen = static_cast<bool>(_stream);
         closeLocked();
     }
@@ -78,12 +78,12 @@ void KivAudioDevice::closeLocked() {
 }
 
 bool KivAudioDevice::isOpen() const {
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     return static_cast<bool>(_stream);
 }
 
 std::optional<AudioStreamConfig> KivAudioDevice::streamConfig() const {
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     if (!_stream) {
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ std::optional<AudioStreamConfig> KivAudioDevice::streamConfig() const {
 void KivAudioDevice::engage() {
     bool openIt = false;
     {
-        std::lock_guard lock(_controlMutex);
+        KivMutexLock lock(_controlMutex);
         const std::int32_t old = _engaged++;
         openIt = old >= 0 && !_stream;
     }
@@ -105,7 +105,7 @@ void KivAudioDevice::engage() {
 void KivAudioDevice::disengage() {
     bool closeIt = false;
     {
-        std::lock_guard lock(_controlMutex);
+        KivMutexLock lock(_controlMutex);
         const std::int32_t old = _engaged--;
         if (old <= 1) {
             _engaged = 0;
@@ -118,12 +118,12 @@ void KivAudioDevice::disengage() {
 }
 
 std::int32_t KivAudioDevice::engagedCount() const {
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     return _engaged;
 }
 
 std::optional<KivAudioStreamDescription> KivAudioDevice::_outFeedFormat() const {
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     if (!_stream) {
         return std::nullopt;
     }
@@ -133,7 +133,7 @@ std::optional<KivAudioStreamDescription> KivAudioDevice::_outFeedFormat() const 
 bool KivAudioDevice::_attachAudio(KivAudioPlayable& thing) {
     const std::string deviceName = description();
     const std::string thingName = thing.description();
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     KivAudioBusMap* busMap = _mixer.busMap();
     if (!busMap) {
         logFormat("Error: %s is not open, so it can't attach %s", deviceName.c_str(),
@@ -154,14 +154,14 @@ void KivAudioDevice::_detachAudio(KivAudioPlayable& thing) {
     _actions.removeActions(static_cast<const KivAudioPlayable*>(&thing));
     const std::string deviceName = description();
     const std::string thingName = thing.description();
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     if (KivAudioBusMap* busMap = _mixer.busMap()) {
         busMap->detach(thing, deviceName, thingName);
     }
 }
 
 std::optional<std::uint32_t> KivAudioDevice::busOf(const KivAudioPlayable& thing) const {
-    std::lock_guard lock(_controlMutex);
+    KivMutexLock lock(_controlMutex);
     KivAudioBusMap* busMap = _mixer.busMap();
     return busMap ? busMap->busOf(thing) : std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "platform/audio/WorkerBackend.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -103,7 +104,7 @@ KivAudioHardware::~KivAudioHardware() {
     // their threads outside the lock.
     std::vector<std::unique_ptr<AudioBackend>> backends;
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         _closing = true;
         backends = std::move(_backends);
     }
@@ -112,7 +113,7 @@ KivAudioHardware::~KivAudioHardware() {
 
 KivAudioHardware::Refresh KivAudioHardware::refresh() {
     Refresh result;
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     if (_closing) {
         return result;
     }
@@ -181,7 +182,7 @@ void KivAudioHardware::postDeviceProperty(AudioObjectID id, std::uint32_t select
     // progress; the pointer itself is only compared.
     std::vector<const KivAudioDevice*> devices;
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         for (DeviceListener& listener : _listeners) {
             if (listener.id != id || (death && listener.deathAnnounced)) {
                 continue;
@@ -235,7 +236,7 @@ void KivAudioHardware::sampleRateChanged(const std::string& uid) {
 }
 
 std::vector<AudioObjectID> KivAudioHardware::deviceIDs() const {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     std::vector<AudioObjectID> ids;
     for (const Listed& device : _devices) {
         ids.push_back(_registry.idForUID(device.info.uid));
@@ -244,17 +245,17 @@ std::vector<AudioObjectID> KivAudioHardware::deviceIDs() const {
 }
 
 AudioObjectID KivAudioHardware::defaultOutputDeviceID() const {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     return _registry.idForUID(_defaultUID);
 }
 
 AudioObjectID KivAudioHardware::deviceIDForUID(const std::string& uid) const {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     return _registry.idForUID(uid);
 }
 
 bool KivAudioHardware::isPresent(AudioObjectID id) const {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     return _registry.isPresent(id);
 }
 
@@ -272,7 +273,7 @@ const KivAudioHardware::Listed* KivAudioHardware::listed(AudioObjectID id) const
 }
 
 std::optional<AudioDeviceInfo> KivAudioHardware::deviceInfo(AudioObjectID id) const {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     const Listed* device = listed(id);
     if (!device) {
         return std::nullopt;
@@ -286,7 +287,7 @@ std::unique_ptr<AudioOutputStream> KivAudioHardware::openOutput(AudioObjectID id
     AudioBackend* backend = nullptr;
     std::string uid;
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         const Listed* device = listed(id);
         if (!device) {
             return nullptr;
@@ -298,7 +299,7 @@ std::unique_ptr<AudioOutputStream> KivAudioHardware::openOutput(AudioObjectID id
 }
 
 bool KivAudioHardware::setBufferSizeInFrames(AudioObjectID id, std::uint32_t frames) {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     const std::string uid = _registry.uidForID(id);
     for (Listed& device : _devices) {
         if (!uid.empty() && device.info.uid == uid) {
@@ -312,11 +313,11 @@ bool KivAudioHardware::setBufferSizeInFrames(AudioObjectID id, std::uint32_t fra
 
 void KivAudioHardware::addDeviceListener(AudioObjectID id,
                                          const std::shared_ptr<KivAudioDevice>& device) {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     _listeners.push_back(DeviceListener{id, device.get(), device});
 }
 
 void KivAudioHardware::removeDeviceListener(const KivAudioDevice* device) {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     std::erase_if(_listeners, [&](const DeviceListener& l) { return l.device == device; });
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "audio/device/KivAudioDeviceRegistry.h"
+#include "foundation/KivMutex.h"
 #include "platform/audio/AudioBackend.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -82,20 +82,21 @@ private:
         bool listChanged = false;
         bool defaultChanged = false;
     };
-    Refresh refresh();
+    Refresh refresh() EXCLUDES(_mutex);
     void postRefresh(const Refresh& refresh);
     void postDeviceProperty(AudioObjectID id, std::uint32_t selector);
     // Tells each object of the id that has not heard of its death yet.
     void announceDeath(AudioObjectID id);
-    const Listed* listed(AudioObjectID id) const;
+    const Listed* listed(AudioObjectID id) const REQUIRES(_mutex);
 
-    mutable std::mutex _mutex; // guards the fields below; never held across a post
-    std::vector<std::unique_ptr<AudioBackend>> _backends; // emptied only by the destructor
-    bool _closing = false;
-    std::vector<Listed> _devices;
-    KivAudioDeviceRegistry _registry;
-    std::string _defaultUID;
-    std::vector<DeviceListener> _listeners;
+    mutable KivMutex _mutex; // never held across a post
+    // Emptied only by the destructor.
+    std::vector<std::unique_ptr<AudioBackend>> _backends GUARDED_BY(_mutex);
+    bool _closing GUARDED_BY(_mutex) = false;
+    std::vector<Listed> _devices GUARDED_BY(_mutex);
+    KivAudioDeviceRegistry _registry GUARDED_BY(_mutex);
+    std::string _defaultUID GUARDED_BY(_mutex);
+    std::vector<DeviceListener> _listeners GUARDED_BY(_mutex);
     // Buffer sizes set, by UID; each refresh applies them again.
-    std::map<std::string, std::uint32_t> _bufferFrames;
+    std::map<std::string, std::uint32_t> _bufferFrames GUARDED_BY(_mutex);
 };

@@ -60,7 +60,7 @@ void KivSyncedActions::growPool() {
 KivActionInfo* KivSyncedActions::takeRecord(void* target, const char* selector,
                                             KivActionMethod method) {
     if (_free == nullptr) {
-        std::lock_guard handover(_handover);
+        KivMutexLock handover(_handover);
         reclaimDone();
     }
     if (_free == nullptr) {
@@ -90,18 +90,18 @@ void KivSyncedActions::runPendingLocked() {
 }
 
 void KivSyncedActions::startSyncedActions() {
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     _batchOpen = true;
 }
 
 void KivSyncedActions::endSyncedActions() {
     assertNotRenderThread();
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     if (!_batchOpen) {
         return;
     }
     _batchOpen = false;
-    std::lock_guard handover(_handover);
+    KivMutexLock handover(_handover);
     _pending.splice(_batch);
     if (!_rendering) {
         runPendingLocked();
@@ -110,7 +110,7 @@ void KivSyncedActions::endSyncedActions() {
 }
 
 bool KivSyncedActions::isBatchOpen() const {
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     return _batchOpen;
 }
 
@@ -120,14 +120,14 @@ void KivSyncedActions::performAction(void* target, const char* selector, KivActi
         return;
     }
     {
-        std::lock_guard control(_control);
+        KivMutexLock control(_control);
         if (_batchOpen) {
             _batch.append(takeRecord(target, selector, method));
             return;
         }
         if (_rendering) {
             KivActionInfo* record = takeRecord(target, selector, method);
-            std::lock_guard handover(_handover);
+            KivMutexLock handover(_handover);
             if (!_pending.empty()) {
                 _pending.append(record);
                 return;
@@ -146,36 +146,36 @@ void KivSyncedActions::removeActions(const void* target) {
     if (target == nullptr) {
         return;
     }
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     _batch.cancel(target);
-    std::lock_guard handover(_handover);
+    KivMutexLock handover(_handover);
     _pending.cancel(target);
     reclaimDone();
 }
 
 void KivSyncedActions::setRendering(bool rendering) {
     assertNotRenderThread();
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     _rendering = rendering;
     if (!rendering) {
-        std::lock_guard handover(_handover);
+        KivMutexLock handover(_handover);
         runPendingLocked();
         reclaimDone();
     }
 }
 
 std::size_t KivSyncedActions::pendingCount() const {
-    std::lock_guard handover(_handover);
+    KivMutexLock handover(_handover);
     return _pending.size();
 }
 
 bool KivSyncedActions::runPending() {
     assertRenderThread();
-    std::unique_lock handover(_handover, std::try_to_lock);
-    if (!handover.owns_lock()) {
+    if (!_handover.try_lock()) {
         _missed.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     runPendingLocked();
+    _handover.unlock();
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "audio/device/KivActionInfo.h"
+#include "foundation/KivMutex.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The synchronised actions of one output device. Starts and stops that the
@@ -95,24 +95,26 @@ private:
         std::size_t size() const;
     };
 
-    // `_control` held, `_handover` not held.
-    KivActionInfo* takeRecord(void* target, const char* selector, KivActionMethod method);
-    void growPool();
-    // Both locks held.
-    void reclaimDone();
-    void runPendingLocked();
+    KivActionInfo* takeRecord(void* target, const char* selector, KivActionMethod method)
+        REQUIRES(_control) EXCLUDES(_handover);
+    void growPool() REQUIRES(_control);
+    void reclaimDone() REQUIRES(_control, _handover);
+    void runPendingLocked() REQUIRES(_handover);
 
     static constexpr std::size_t kChunkRecords = 256;
 
-    mutable std::mutex _control;
-    bool _batchOpen = false;                             // guarded by _control
-    List _batch;                                         // guarded by _control
-    bool _rendering = false;                             // guarded by _control
-    KivActionInfo* _free = nullptr;                      // guarded by _control
-    std::vector<std::unique_ptr<KivActionInfo[]>> _pool; // guarded by _control
+    mutable KivMutex _control;
+    bool _batchOpen GUARDED_BY(_control) = false;
+    List _batch GUARDED_BY(_control);
+    bool _rendering GUARDED_BY(_control) = false;
+    KivActionInfo* _free GUARDED_BY(_control) = nullptr;
+    std::vector<std::unique_ptr<KivActionInfo[]>> _pool GUARDED_BY(_control);
 
-    mutable std::mutex _handover;
-    List _pending; // control threads append, the render thread runs and empties
-    List _done;    // the render thread appends, control threads reclaim
+    // The render thread only ever tries it.
+    mutable KivMutex _handover;
+    // Control threads append, the render thread runs and empties.
+    List _pending GUARDED_BY(_handover);
+    // The render thread appends, control threads reclaim.
+    List _done GUARDED_BY(_handover);
     std::atomic<std::uint64_t> _missed{0};
 };

@@ -39,7 +39,7 @@ std::shared_ptr<KivAudioSend> KivAudioSend::create() {
 }
 
 KivAudioSend::~KivAudioSend() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (_device) {
         _device->_detachAudio(*this);
         _device->disengage();
@@ -59,7 +59,7 @@ KivAudioDevice* KivAudioSend::device() const {
 
 void KivAudioSend::setDevice(std::shared_ptr<KivAudioDevice> device) {
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         if (device == _device) {
             return;
         }
@@ -79,28 +79,28 @@ void KivAudioSend::setDevice(std::shared_ptr<KivAudioDevice> device) {
 }
 
 std::optional<KivAudioStreamDescription> KivAudioSend::inputFormat() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _inputFormat;
 }
 
 std::uint32_t KivAudioSend::auxChannels() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _auxChannels;
 }
 
 bool KivAudioSend::hasAudioAttached() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return !_attachedAudio.empty();
 }
 
 std::vector<std::shared_ptr<KivEffectBus>> KivAudioSend::effectBusses() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _effectBusses;
 }
 
 void KivAudioSend::addEffectBus(std::shared_ptr<KivEffectBus> bus) {
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         if (!bus ||
             std::find(_effectBusses.begin(), _effectBusses.end(), bus) != _effectBusses.end()) {
             return;
@@ -113,7 +113,7 @@ void KivAudioSend::addEffectBus(std::shared_ptr<KivEffectBus> bus) {
 
 void KivAudioSend::removeEffectBus(const std::shared_ptr<KivEffectBus>& bus) {
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         auto found = std::find(_effectBusses.begin(), _effectBusses.end(), bus);
         if (found == _effectBusses.end()) {
             return;
@@ -127,7 +127,7 @@ void KivAudioSend::removeEffectBus(const std::shared_ptr<KivEffectBus>& bus) {
 
 void KivAudioSend::removeAllEffectBusses() {
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         _deadBusses.insert(_deadBusses.end(), _effectBusses.begin(), _effectBusses.end());
         _effectBusses.clear();
         updateStreamLocked();
@@ -136,7 +136,7 @@ void KivAudioSend::removeAllEffectBusses() {
 }
 
 std::shared_ptr<KivEffectBus> KivAudioSend::busAtChannel(std::uint32_t channel) const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     std::uint32_t first = 0;
     for (const auto& bus : _effectBusses) {
         if (channel < first + bus->channels()) {
@@ -149,7 +149,7 @@ std::shared_ptr<KivEffectBus> KivAudioSend::busAtChannel(std::uint32_t channel) 
 
 void KivAudioSend::updateStream() {
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         updateStreamLocked();
     }
     postUpdate();
@@ -274,7 +274,7 @@ void KivAudioSend::updateStreamLocked() {
 }
 
 void KivAudioSend::setAuxCrosspointVolume(float volume, std::uint32_t input, std::uint32_t output) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     std::shared_lock mixerLock(_mixerMutex);
     if (!_mergeMixer) {
         return;
@@ -289,7 +289,7 @@ void KivAudioSend::setAuxCrosspointVolume(float volume, std::uint32_t input, std
 
 bool KivAudioSend::_attachAudio(KivAudioPlayable& thing) {
     const std::string thingName = thing.description();
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (!_busMap || !_device) {
         logFormat("Error: %s has no stream, so it can't attach %s", _descriptionText.c_str(),
                   thingName.c_str());
@@ -316,7 +316,7 @@ bool KivAudioSend::_attachAudio(KivAudioPlayable& thing) {
 
 void KivAudioSend::_detachAudio(KivAudioPlayable& thing) {
     const std::string thingName = thing.description();
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     auto found = std::find(_attachedAudio.begin(), _attachedAudio.end(), &thing);
     if (found == _attachedAudio.end()) {
         return;
@@ -389,13 +389,13 @@ void KivAudioSend::copySplit(std::uint32_t first, const AudioChannels& channels)
 }
 
 std::string KivAudioSend::description() const {
-    std::lock_guard lock(_descriptionMutex);
+    KivMutexLock lock(_descriptionMutex);
     return _descriptionText;
 }
 
 void KivAudioSend::updateDescriptionLocked() {
     std::string text = _device ? "[KivAudioSend assigned to " + _device->description() + "]"
                                : std::string("[unassigned KivAudioSend]");
-    std::lock_guard lock(_descriptionMutex);
+    KivMutexLock lock(_descriptionMutex);
     _descriptionText = std::move(text);
 }

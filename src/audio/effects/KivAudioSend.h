@@ -5,6 +5,7 @@
 #include "audio/render/KivAudioBuses.h"
 #include "audio/render/KivRenderInfo.h"
 #include "audio/render/MatrixMixerInput.h"
+#include "foundation/KivMutex.h"
 #include "foundation/RenderLogLimiter.h"
 
 #include <atomic>
@@ -91,16 +92,18 @@ private:
     std::int32_t renderBus(std::uint32_t bus, const AudioChannels& channels) override;
     // Copies split mix channels from `first` on into `channels`.
     void copySplit(std::uint32_t first, const AudioChannels& channels) const;
-    // `_controlMutex` held; the caller posts the update after unlocking.
-    void updateStreamLocked();
-    void updateDescriptionLocked();
+    // The caller posts the update after unlocking.
+    void updateStreamLocked() REQUIRES(_controlMutex);
+    void updateDescriptionLocked() REQUIRES(_controlMutex);
     void postUpdate();
 
-    mutable std::mutex _controlMutex; // configuration and attach; never on the render thread
-    std::shared_ptr<KivAudioDevice> _device;
+    mutable KivMutex _controlMutex; // configuration and attach; never on the render thread
+    std::shared_ptr<KivAudioDevice> _device GUARDED_BY(_controlMutex);
     // Readable without `_controlMutex`: the device asks while the send holds it.
     std::atomic<KivAudioDevice*> _devicePointer{nullptr};
-    mutable std::mutex _descriptionMutex;
+    mutable KivMutex _descriptionMutex;
+    // Written holding both mutexes, read holding either: more than the
+    // analysis can say.
     std::string _descriptionText = "[unassigned KivAudioSend]";
     std::vector<std::shared_ptr<KivEffectBus>> _effectBusses;
     std::vector<std::shared_ptr<KivEffectBus>> _deadBusses;

@@ -35,7 +35,7 @@ bool KivAudioBusMap::attach(KivAudioRendering& thing, std::string_view deviceNam
     if (KivEnvironment::logLevel() >= 3) {
         logFormat("%s attaching %s", text(deviceName).c_str(), text(thingName).c_str());
     }
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     if (_audioToUsedBus.count(&thing) != 0) {
         return true;
     }
@@ -61,7 +61,7 @@ void KivAudioBusMap::detach(KivAudioRendering& thing, std::string_view deviceNam
     if (KivEnvironment::logLevel() >= 3) {
         logFormat("%s detaching %s", text(deviceName).c_str(), text(thingName).c_str());
     }
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     const auto found = _audioToUsedBus.find(&thing);
     if (found == _audioToUsedBus.end()) {
         return;
@@ -89,7 +89,7 @@ void KivAudioBusMap::awaitPullEnd() {
 }
 
 std::optional<std::uint32_t> KivAudioBusMap::busOf(const KivAudioRendering& thing) const {
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     const auto found = _audioToUsedBus.find(&thing);
     if (found == _audioToUsedBus.end()) {
         return std::nullopt;
@@ -98,12 +98,12 @@ std::optional<std::uint32_t> KivAudioBusMap::busOf(const KivAudioRendering& thin
 }
 
 std::vector<KivAudioRendering*> KivAudioBusMap::attached() const {
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     return _attachedAudio;
 }
 
 std::uint32_t KivAudioBusMap::freeBusCount() const {
-    std::lock_guard control(_control);
+    KivMutexLock control(_control);
     return static_cast<std::uint32_t>(_freeBusses.size());
 }
 

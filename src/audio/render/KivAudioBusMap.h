@@ -5,12 +5,12 @@
 #include "audio/render/KivRenderInfo.h"
 #include "audio/render/MatrixMixer.h"
 #include "audio/render/MatrixMixerInput.h"
+#include "foundation/KivMutex.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -68,11 +68,12 @@ private:
     MatrixMixer& _mixer;
     const std::uint32_t _busCount;
 
-    // Guarded by `_control`.
-    mutable std::mutex _control;
-    std::deque<std::uint32_t> _freeBusses; // the front is taken first
-    std::vector<KivAudioRendering*> _attachedAudio;
-    std::unordered_map<const KivAudioRendering*, std::uint32_t> _audioToUsedBus;
+    mutable KivMutex _control;
+    // The front is taken first.
+    std::deque<std::uint32_t> _freeBusses GUARDED_BY(_control);
+    std::vector<KivAudioRendering*> _attachedAudio GUARDED_BY(_control);
+    std::unordered_map<const KivAudioRendering*, std::uint32_t>
+        _audioToUsedBus GUARDED_BY(_control);
 
     // Entry b is written by control threads only while bus b is unpublished
     // and no pull can still read it; read by the render thread through

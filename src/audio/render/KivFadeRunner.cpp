@@ -16,7 +16,7 @@ KivFadeRunner::~KivFadeRunner() {
 void KivFadeRunner::fadeTo(float finalVolume, double duration) {
     std::vector<std::unique_ptr<Worker>> finished;
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         const Fade fade{raiseFadeIndex(), finalVolume, duration};
         if (_mode == Mode::Stepped) {
             _stepped.push_back(fade);
@@ -49,7 +49,7 @@ void KivFadeRunner::joinFinished(std::vector<std::unique_ptr<Worker>>& finished)
 void KivFadeRunner::endFades() {
     std::vector<std::unique_ptr<Worker>> workers;
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         raiseFadeIndex();
         _stepped.clear();
         workers.swap(_workers);
@@ -61,7 +61,7 @@ void KivFadeRunner::endFades() {
 }
 
 std::size_t KivFadeRunner::stepFades() {
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     for (auto it = _stepped.begin(); it != _stepped.end();) {
         it = step(*it) ? it + 1 : _stepped.erase(it);
     }
@@ -69,13 +69,13 @@ std::size_t KivFadeRunner::stepFades() {
 }
 
 std::int32_t KivFadeRunner::raiseFadeIndex() {
-    std::lock_guard write(_write);
+    KivMutexLock write(_write);
     return _fadeIndex.fetch_add(1) + 1;
 }
 
 bool KivFadeRunner::step(Fade& fade) {
     const double now = _clock.now();
-    std::lock_guard write(_write);
+    KivMutexLock write(_write);
     if (fade.generation != _fadeIndex.load()) {
         return false;
     }
@@ -98,7 +98,7 @@ bool KivFadeRunner::step(Fade& fade) {
 
 void KivFadeRunner::run(Fade fade, Worker& worker) {
     while (step(fade)) {
-        std::unique_lock lock(_mutex);
+        KivUniqueLock lock(_mutex);
         _wake.wait_for(lock, std::chrono::duration<double>(kStepSeconds),
                        [&] { return _fadeIndex.load() != fade.generation; });
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "foundation/Clock.h"
+#include "foundation/KivMutex.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -82,7 +82,7 @@ private:
     // Sets the gain for the clock's time; false when the fade is over.
     bool step(Fade& fade);
     void run(Fade fade, Worker& worker);
-    void joinFinished(std::vector<std::unique_ptr<Worker>>& workers);
+    void joinFinished(std::vector<std::unique_ptr<Worker>>& workers) REQUIRES(_mutex);
 
     KivFadeTarget& _target;
     const Clock& _clock;
@@ -92,9 +92,10 @@ private:
     // checks it and sets the gain under `_write`, so once fadeTo() returns no
     // older fade writes again.
     std::atomic<std::int32_t> _fadeIndex{0};
-    std::mutex _write;
-    std::mutex _mutex;             // guards the two lists and the wake-up; before _write
-    std::condition_variable _wake; // fade threads sleep here between steps
-    std::vector<std::unique_ptr<Worker>> _workers; // threaded mode
-    std::vector<Fade> _stepped;                    // stepped mode
+    KivMutex _write;
+    KivMutex _mutex; // taken before _write
+    // Fade threads sleep here between steps.
+    std::condition_variable_any _wake;
+    std::vector<std::unique_ptr<Worker>> _workers GUARDED_BY(_mutex); // threaded mode
+    std::vector<Fade> _stepped GUARDED_BY(_mutex);                    // stepped mode
 };

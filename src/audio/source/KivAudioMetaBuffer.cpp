@@ -60,7 +60,10 @@ KivAudioMetaBuffer::create(std::shared_ptr<KivAlias> alias, const KivAudioStream
     std::string reason;
     KivSlicesFromDescription(nlohmann::json::array(), format->sampleRate(), length,
                              meta->_fileFrames, slices, reason);
-    meta->_sliceList = slices;
+    {
+        KivMutexLock lock(meta->_sliceMutex);
+        meta->_sliceList = slices;
+    }
     meta->_totalSliceTime.store(length);
     meta->_endTime.store(KivSlicesEndTime(slices));
     // The first state needs no hand-over: nothing reads yet.
@@ -148,7 +151,7 @@ bool KivAudioMetaBuffer::setSlices(const nlohmann::json& list) {
         return false;
     }
     {
-        std::lock_guard lock(_sliceMutex);
+        KivMutexLock lock(_sliceMutex);
         _sliceList = slices;
     }
     _totalSliceTime.store(audioLength(slices));
@@ -159,7 +162,7 @@ bool KivAudioMetaBuffer::setSlices(const nlohmann::json& list) {
 }
 
 nlohmann::json KivAudioMetaBuffer::slices() const {
-    std::lock_guard lock(_sliceMutex);
+    KivMutexLock lock(_sliceMutex);
     return KivSlicesDescription(_sliceList);
 }
 
@@ -170,7 +173,7 @@ void KivAudioMetaBuffer::goToTime(double seconds) {
     }
     std::vector<KivSlice> slices;
     {
-        std::lock_guard lock(_sliceMutex);
+        KivMutexLock lock(_sliceMutex);
         slices = _sliceList;
     }
     const auto firstFrame = static_cast<std::int64_t>(KivSlicesStartFrame(slices));

@@ -9,6 +9,7 @@
 #include "audio/source/KivMetaBufferTender.h"
 #include "audio/source/KivMetaBufferTimes.h"
 #include "audio/source/KivSlice.h"
+#include "foundation/KivMutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +85,10 @@ public:
     // at the first slice's start, it does nothing, so freshly made buffers
     // stay.
     void goToTime(double seconds);
+
+    // Any thread. The record through which the source's render path reads
+    // this buffer: this object, readFrames and the function that calls it.
+    using KivAudioReading::registerReadFramesInfo;
 
     // Render thread. Writes `frames` frames (cut to fit the destination from
     // `offset`), silence where no audio is ready or play has ended; answers
@@ -179,8 +184,8 @@ private:
     KivRetireList _retired;
 
     // Owner's; slices() may look from any thread.
-    mutable std::mutex _sliceMutex;
-    std::vector<KivSlice> _sliceList; // the list as set
+    mutable KivMutex _sliceMutex;
+    std::vector<KivSlice> _sliceList GUARDED_BY(_sliceMutex); // the list as set
     // Written by the owner, read anywhere.
     std::atomic<double> _totalSliceTime{0.0};
     std::atomic<double> _startTime{0.0};

@@ -28,7 +28,7 @@ std::shared_ptr<KivAudioSource> KivAudioSource::create(Scheduler& scheduler, con
         }
     });
     {
-        std::lock_guard control(source->_controlMutex);
+        KivMutexLock control(source->_controlMutex);
         source->updateDescriptionLocked();
     }
     return source;
@@ -44,7 +44,7 @@ KivAudioSource::~KivAudioSource() {
     _graph.gains().endFades();
     std::unique_ptr<KivAudioMetaBuffer> buffer;
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         stopAndDetachLocked();
         _route.disengage();
         buffer = _graph.teardown();
@@ -55,12 +55,12 @@ KivAudioSource::~KivAudioSource() {
 }
 
 std::shared_ptr<KivAlias> KivAudioSource::alias() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _alias;
 }
 
 void KivAudioSource::setAlias(std::shared_ptr<KivAlias> alias) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (alias == _alias) {
         return;
     }
@@ -74,12 +74,12 @@ void KivAudioSource::reopenFile() {
 }
 
 std::shared_ptr<KivAudioDevice> KivAudioSource::sharedDevice() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _route.sharedDevice();
 }
 
 void KivAudioSource::setDevice(std::shared_ptr<KivAudioDevice> device) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (device == _route.sharedDevice()) {
         return;
     }
@@ -89,12 +89,12 @@ void KivAudioSource::setDevice(std::shared_ptr<KivAudioDevice> device) {
 }
 
 std::shared_ptr<KivAudioSend> KivAudioSource::send() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _route.send();
 }
 
 void KivAudioSource::setSend(std::shared_ptr<KivAudioSend> send) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (send == _route.send()) {
         return;
     }
@@ -104,75 +104,75 @@ void KivAudioSource::setSend(std::shared_ptr<KivAudioSend> send) {
 }
 
 void KivAudioSource::sendDidUpdateStream(const void* send) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (send != nullptr && send == _route.send().get()) {
         updateStream();
     }
 }
 
 bool KivAudioSource::setSlices(const nlohmann::json& slices) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _graph.reader().setSlices(slices);
 }
 
 std::vector<std::shared_ptr<KivEffect>> KivAudioSource::effects() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _graph.effects();
 }
 
 void KivAudioSource::setEffects(std::vector<std::shared_ptr<KivEffect>> effects) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.setEffects(std::move(effects));
 }
 
 void KivAudioSource::addEffect(const std::shared_ptr<KivEffect>& effect) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.addEffect(effect);
 }
 
 void KivAudioSource::removeEffect(const std::shared_ptr<KivEffect>& effect) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.removeEffect(effect);
 }
 
 void KivAudioSource::unitReplaced() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.unitReplaced();
 }
 
 double KivAudioSource::tailTime() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _graph.tailTime();
 }
 
 std::uint32_t KivAudioSource::fileChannels() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _graph.fileChannels();
 }
 
 std::uint32_t KivAudioSource::micChannels() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _alias || !_route.sharedDevice() ? 0 : _route.sharedDevice()->inputChannels();
 }
 
 KivAudioSourceDelegate* KivAudioSource::delegate() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _delegate;
 }
 
 void KivAudioSource::setDelegate(KivAudioSourceDelegate* delegate) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _delegate = delegate;
 }
 
 void KivAudioSource::useManualBuffers() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.reader().useManualWorker();
     updateStream();
 }
 
 void KivAudioSource::tendBuffers() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.reader().tend();
 }
 
@@ -182,12 +182,12 @@ void KivAudioSource::updateStream() {
 }
 
 void KivAudioSource::goToTime(double seconds) {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     _graph.reader().goToTime(seconds);
 }
 
 std::string KivAudioSource::description() const {
-    std::lock_guard lock(_descriptionMutex);
+    KivMutexLock lock(_descriptionMutex);
     return _descriptionText;
 }
 
@@ -199,6 +199,6 @@ void KivAudioSource::updateDescriptionLocked() {
         text = "[" + (_alias ? _alias->description() : std::string("(null)")) +
                _route.description() + "]";
     }
-    std::lock_guard lock(_descriptionMutex);
+    KivMutexLock lock(_descriptionMutex);
     _descriptionText = std::move(text);
 }

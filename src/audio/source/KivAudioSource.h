@@ -8,6 +8,7 @@
 #include "audio/source/KivSourceGraph.h"
 #include "audio/source/KivSourceRoute.h"
 #include "foundation/Clock.h"
+#include "foundation/KivMutex.h"
 #include "foundation/MainRunLoop.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Signal.h"
@@ -66,7 +67,8 @@ public:
     // Opens the alias's file anew: the file it had open is no longer the one
     // the alias finds (replaced, or back after it was missing).
     void reopenFile();
-    KivAudioDevice* device() const override { return _route.device(); }
+    // Any thread, without the lock: the route's device pointer is an atomic.
+    KivAudioDevice* device() const NO_THREAD_SAFETY_ANALYSIS override { return _route.device(); }
     std::shared_ptr<KivAudioDevice> sharedDevice() const;
     // Stops and detaches from the old device, lets go of its use count and
     // engages the new one (opening it when closed).
@@ -214,21 +216,20 @@ public:
 private:
     KivAudioSource(Scheduler& scheduler, const Clock& clock);
 
-    // `_controlMutex` held.
-    void updateStream();
+    void updateStream() REQUIRES(_controlMutex);
     // A unit of the stream was replaced (a preset loaded): the chain follows.
     void unitReplaced();
-    void stopAndDetachLocked();
-    void endCleanupTimerLocked();
+    void stopAndDetachLocked() REQUIRES(_controlMutex);
+    void endCleanupTimerLocked() REQUIRES(_controlMutex);
     void sendDidUpdateStream(const void* send);
-    void detachLocked();
-    void updateDescriptionLocked();
+    void detachLocked() REQUIRES(_controlMutex);
+    void updateDescriptionLocked() REQUIRES(_controlMutex);
     // The feed channel of a send's aux channel; none without a send.
     std::optional<std::uint32_t> auxFeedChannel(std::uint32_t channel) const;
     // Asks the reader under `_controlMutex`.
     template <class R>
     R askReader(R (KivSourceReader::*query)() const) const {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         return (_graph.reader().*query)();
     }
 
@@ -236,18 +237,17 @@ private:
     const Clock& _clock;
     std::weak_ptr<KivAudioSource> _weakSelf;
 
-    // Guarded by `_controlMutex`.
-    mutable std::mutex _controlMutex;
-    KivAudioSourceDelegate* _delegate = nullptr;
-    std::shared_ptr<KivAlias> _alias;
-    KivSourceRoute _route;
-    mutable std::mutex _descriptionMutex;
-    std::string _descriptionText;
-    Scheduler::TimerId _cleanupTimer = 0;
-    bool _hasCleanupTimer = false;
+    mutable KivMutex _controlMutex;
+    KivAudioSourceDelegate* _delegate GUARDED_BY(_controlMutex) = nullptr;
+    std::shared_ptr<KivAlias> _alias GUARDED_BY(_controlMutex);
+    KivSourceRoute _route GUARDED_BY(_controlMutex);
+    mutable KivMutex _descriptionMutex;
+    std::string _descriptionText GUARDED_BY(_descriptionMutex);
+    Scheduler::TimerId _cleanupTimer GUARDED_BY(_controlMutex) = 0;
+    bool _hasCleanupTimer GUARDED_BY(_controlMutex) = false;
     // The cleanup check found a stop still to fade once and let the source
     // be pulled one more round.
-    bool _detachDeferred = false;
+    bool _detachDeferred GUARDED_BY(_controlMutex) = false;
     Connection _sendObservation;
 
     // Its control side guarded by `_controlMutex`; see KivSourceGraph.

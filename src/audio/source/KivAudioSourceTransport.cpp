@@ -3,7 +3,7 @@
 #include "foundation/KivLog.h"
 
 void KivAudioSource::play() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (!_route.sharedDevice()) {
         logFormat("Error: could not play %s; no audio device", description().c_str());
         return;
@@ -41,7 +41,7 @@ void KivAudioSource::stop() {
     // A fade of a stopped source ends here, so one that a quick replay
     // would let run on never takes the new play down with it.
     _graph.gains().endFades();
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (_route.sharedDevice()) {
         _route.sharedDevice()->performAction(kStopAction, this);
     }
@@ -49,14 +49,14 @@ void KivAudioSource::stop() {
 
 void KivAudioSource::hardStop() {
     _graph.gains().endFades();
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (_route.sharedDevice()) {
         _route.sharedDevice()->performAction(kHardStopAction, this);
     }
 }
 
 void KivAudioSource::devamp() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     if (_route.sharedDevice()) {
         _route.sharedDevice()->performAction(kDevampAction, this);
     }
@@ -67,14 +67,14 @@ void KivAudioSource::_devamp() {
 }
 
 bool KivAudioSource::isFinished() const {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     return _graph.finished();
 }
 
 void KivAudioSource::_detachIfFinished() {
     KivAudioSourceDelegate* delegate = nullptr;
     {
-        std::lock_guard control(_controlMutex);
+        KivMutexLock control(_controlMutex);
         _graph.freeLeftChains();
         if (!_graph.finished()) {
             return;

@@ -47,7 +47,7 @@ void KivMetaBufferTender::runStep() {
 }
 
 void KivMetaBufferTender::ask(std::uint64_t generation, const KivMetaBufferWant wants[2]) {
-    std::lock_guard lock(_ownerMutex);
+    KivMutexLock lock(_ownerMutex);
     _ownerGeneration = generation;
     _ownerWants[0] = wants[0];
     _ownerWants[1] = wants[1];
@@ -63,7 +63,7 @@ void KivMetaBufferTender::publish(std::uint64_t generation, const KivMetaBufferW
 
 void KivMetaBufferTender::requests(std::uint64_t& generation, KivMetaBufferWant wants[2]) const {
     const std::uint64_t rendering = _renderGeneration.load(std::memory_order_acquire);
-    std::lock_guard lock(_ownerMutex);
+    KivMutexLock lock(_ownerMutex);
     if (rendering >= _ownerGeneration) {
         generation = rendering;
         for (std::size_t slot = 0; slot < 2; ++slot) {

@@ -4,6 +4,7 @@
 #include "audio/render/KivRetireList.h"
 #include "audio/source/KivMetaBufferHandOver.h"
 #include "audio/source/KivReadAheadPool.h"
+#include "foundation/KivMutex.h"
 
 #include <atomic>
 #include <cstddef>
@@ -77,9 +78,9 @@ private:
     std::shared_ptr<KivReadAheadPool> _pool;
 
     // The owner's requests, read by the tend step.
-    mutable std::mutex _ownerMutex;
-    std::uint64_t _ownerGeneration = 0;
-    KivMetaBufferWant _ownerWants[2];
+    mutable KivMutex _ownerMutex;
+    std::uint64_t _ownerGeneration GUARDED_BY(_ownerMutex) = 0;
+    KivMetaBufferWant _ownerWants[2] GUARDED_BY(_ownerMutex);
     // The render thread's, published.
     std::atomic<std::uint64_t> _renderGeneration{0};
     std::atomic<std::uint64_t> _renderWantSerial[2] = {};

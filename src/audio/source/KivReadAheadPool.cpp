@@ -4,6 +4,7 @@
 #include "foundation/ThreadRole.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 std::shared_ptr<KivReadAheadPool> KivReadAheadPool::shared() {
@@ -33,7 +34,7 @@ KivReadAheadPool::KivReadAheadPool(unsigned workers) {
 
 KivReadAheadPool::~KivReadAheadPool() {
     {
-        std::lock_guard lock(_mutex);
+        KivMutexLock lock(_mutex);
         _stopping = true;
     }
     _wake.release(static_cast<std::ptrdiff_t>(_workers.size()));
@@ -44,7 +45,7 @@ KivReadAheadPool::~KivReadAheadPool() {
 
 void KivReadAheadPool::add(KivReadAheadTask& task) {
     assertNotRenderThread();
-    std::lock_guard lock(_mutex);
+    KivMutexLock lock(_mutex);
     _tasks.push_back(&task);
     if (task._queued.load(std::memory_order_acquire)) {
         // Posted before it was added: that post found no worker to run it.
@@ -54,7 +55,7 @@ void KivReadAheadPool::add(KivReadAheadTask& task) {
 
 void KivReadAheadPool::remove(KivReadAheadTask& task) {
     assertNotRenderThread();
-    std::unique_lock lock(_mutex);
+    KivUniqueLock lock(_mutex);
     const auto at = std::find(_tasks.begin(), _tasks.end(), &task);
     if (at == _tasks.end()) {
         return;
@@ -95,7 +96,7 @@ KivReadAheadTask* KivReadAheadPool::take(bool urgentOnly) {
 }
 
 void KivReadAheadPool::run() {
-    std::unique_lock lock(_mutex);
+    KivUniqueLock lock(_mutex);
     while (true) {
         if (KivReadAheadTask* task = take()) {
             lock.unlock();

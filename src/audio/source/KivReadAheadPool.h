@@ -1,10 +1,11 @@
 #pragma once
 
+#include "foundation/KivMutex.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -68,16 +69,16 @@ public:
 
 private:
     void run();
-    // Under _mutex: a queued task no worker runs, taken, urgent ones first;
-    // null when none.
-    KivReadAheadTask* take();
-    KivReadAheadTask* take(bool urgentOnly);
+    // A queued task no worker runs, taken, urgent ones first; null when none.
+    KivReadAheadTask* take() REQUIRES(_mutex);
+    KivReadAheadTask* take(bool urgentOnly) REQUIRES(_mutex);
 
-    std::mutex _mutex; // never taken by the render thread
-    std::condition_variable _stepEnded;
-    std::vector<KivReadAheadTask*> _tasks; // _mutex
-    std::size_t _next = 0;                 // _mutex: where the next search starts
-    bool _stopping = false;                // _mutex
+    KivMutex _mutex; // never taken by the render thread
+    std::condition_variable_any _stepEnded;
+    std::vector<KivReadAheadTask*> _tasks GUARDED_BY(_mutex);
+    // Where the next search starts.
+    std::size_t _next GUARDED_BY(_mutex) = 0;
+    bool _stopping GUARDED_BY(_mutex) = false;
     // One release per post that queued a task; a worker wakes for each and
     // searches again after every step, so no post is lost.
     std::counting_semaphore<> _wake{0};

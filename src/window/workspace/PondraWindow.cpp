@@ -15,7 +15,6 @@
 #include "window/workspace/WorkspaceEditCommands.h"
 #include "window/workspace/WorkspaceKeyRouter.h"
 #include "window/workspace/WorkspaceOutputController.h"
-#include "window/workspace/WorkspaceTabCommands.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -196,7 +195,7 @@ QWidget* PondraWindow::buildBottomBar(QWidget* parent) {
     _outputs->setFocusPolicy(Qt::NoFocus);
     _outputs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(_outputs, &QComboBox::activated, this,
-            [this](int index) { _controller.output().changeOutputDevice(index); });
+            [this](int index) { _controller.changeOutputDevice(index); });
     volume->addWidget(_outputs);
     row->addWidget(_volumeContainer);
     return bar;
@@ -222,9 +221,6 @@ void PondraWindow::buildMenus() {
     const auto onEdits = [](void (WorkspaceEditCommands::*command)()) {
         return [command](W& controller) { std::invoke(command, controller.edits()); };
     };
-    const auto onTabs = [](void (WorkspaceTabCommands::*command)()) {
-        return [command](W& controller) { std::invoke(command, controller.tabCommands()); };
-    };
     menuBar()->setStyleSheet(QStringLiteral(
         "QMenuBar { background: #262424; color: #e6e6e6; border-bottom: 1px solid #141414; }"
         "QMenuBar::item { padding: 4px 10px; background: transparent; }"
@@ -235,10 +231,9 @@ void PondraWindow::buildMenus() {
               &W::openDocument);
     file->addSeparator();
     addAction(file, "newTab", QStringLiteral("New &Tab"), QKeySequence(QStringLiteral("Ctrl+T")),
-              onTabs(&WorkspaceTabCommands::newTab));
+              &W::newTab);
     addAction(file, "closeTab", QStringLiteral("Close Ta&b"),
-              QKeySequence(QStringLiteral("Ctrl+Shift+W")),
-              onTabs(&WorkspaceTabCommands::closeTab));
+              QKeySequence(QStringLiteral("Ctrl+Shift+W")), &W::closeTab);
     file->addSeparator();
     addAction(file, "performClose", QStringLiteral("&Close"), QKeySequence::Close, &W::closeWindow);
     addAction(file, "saveDocument", QStringLiteral("&Save"), QKeySequence::Save, &W::saveDocument);
@@ -256,12 +251,9 @@ void PondraWindow::buildMenus() {
     addAction(edit, "redo", QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
               onEdits(&WorkspaceEditCommands::redo));
     edit->addSeparator();
-    addAction(edit, "cut", QStringLiteral("Cu&t"), QKeySequence::Cut,
-              onEdits(&WorkspaceEditCommands::cut));
-    addAction(edit, "copy", QStringLiteral("&Copy"), QKeySequence::Copy,
-              onEdits(&WorkspaceEditCommands::copy));
-    addAction(edit, "paste", QStringLiteral("&Paste"), QKeySequence::Paste,
-              onEdits(&WorkspaceEditCommands::paste));
+    addAction(edit, "cut", QStringLiteral("Cu&t"), QKeySequence::Cut, &W::cut);
+    addAction(edit, "copy", QStringLiteral("&Copy"), QKeySequence::Copy, &W::copy);
+    addAction(edit, "paste", QStringLiteral("&Paste"), QKeySequence::Paste, &W::paste);
     // The Delete key itself reaches the window controller as a key.
     addAction(edit, "delete", QStringLiteral("&Delete"), {},
               onEdits(&WorkspaceEditCommands::deleteSelected));
@@ -297,11 +289,9 @@ void PondraWindow::buildMenus() {
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     addAction(window, "selectNextTab", QStringLiteral("Select &Next Tab"),
-              QKeySequence(QStringLiteral("Ctrl+PgDown")),
-              onTabs(&WorkspaceTabCommands::selectNextTab));
+              QKeySequence(QStringLiteral("Ctrl+PgDown")), &W::selectNextTab);
     addAction(window, "selectPreviousTab", QStringLiteral("Select &Previous Tab"),
-              QKeySequence(QStringLiteral("Ctrl+PgUp")),
-              onTabs(&WorkspaceTabCommands::selectPreviousTab));
+              QKeySequence(QStringLiteral("Ctrl+PgUp")), &W::selectPreviousTab);
     window->addSeparator();
     addAction(window, "toggleInspector", QStringLiteral("Toggle &Inspector"),
               QKeySequence(QStringLiteral("Ctrl+I")), &W::toggleInspector);

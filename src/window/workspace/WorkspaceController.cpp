@@ -146,7 +146,7 @@ void WorkspaceController::showWindow() {
     updateDuckingButton();
     updatePauseButton();
     _window->tabs()->setCurrentIndex(0);
-    _output->updateOutputDevices();
+    updateOutputDevices();
     _transport->startLevelMeter();
     if (_workspace->isLocked()) {
         enterShowMode();
@@ -310,6 +310,90 @@ void WorkspaceController::selectTab(int index) {
     _window->tabs()->setCurrentIndex(index);
 }
 
+bool WorkspaceController::canCopy() const {
+    return _edits->canCopy();
+}
+
+bool WorkspaceController::canCut() const {
+    return _edits->canCut();
+}
+
+bool WorkspaceController::canPaste() const {
+    return _edits->canPaste();
+}
+
+bool WorkspaceController::canDelete() const {
+    return _edits->canDelete();
+}
+
+void WorkspaceController::copy() {
+    _edits->copy();
+}
+
+void WorkspaceController::cut() {
+    _edits->cut();
+}
+
+void WorkspaceController::paste() {
+    _edits->paste();
+}
+
+void WorkspaceController::moveUp() {
+    _edits->moveUp();
+}
+
+void WorkspaceController::moveDown() {
+    _edits->moveDown();
+}
+
+void WorkspaceController::moveLeft() {
+    _edits->moveLeft();
+}
+
+void WorkspaceController::moveRight() {
+    _edits->moveRight();
+}
+
+void WorkspaceController::newTab() {
+    _tabCommands->newTab();
+}
+
+void WorkspaceController::closeTab() {
+    _tabCommands->closeTab();
+}
+
+void WorkspaceController::selectNextTab() {
+    _tabCommands->selectNextTab();
+}
+
+void WorkspaceController::selectPreviousTab() {
+    _tabCommands->selectPreviousTab();
+}
+
+void WorkspaceController::tabDragDidBegin() {
+    _tabCommands->tabDragDidBegin();
+}
+
+void WorkspaceController::tabDragDidEnd() {
+    _tabCommands->tabDragDidEnd();
+}
+
+bool WorkspaceController::keyDownHotkey(const KivKeyEvent& event) {
+    return _keys->keyDownHotkey(event);
+}
+
+void WorkspaceController::processMIDIMessages(const MidiBatch& messages) {
+    _keys->processMIDIMessages(messages);
+}
+
+void WorkspaceController::updateOutputDevices() {
+    _output->updateOutputDevices();
+}
+
+void WorkspaceController::changeOutputDevice(int index) {
+    _output->changeOutputDevice(index);
+}
+
 void WorkspaceController::editWorkspaceSettings() {
     if (isLocked()) {
         return;
@@ -361,10 +445,10 @@ void WorkspaceController::validateMenus() {
             action->setEnabled(enabled);
         }
     };
-    enable("copy", _edits->canCopy());
-    enable("cut", _edits->canCut());
-    enable("paste", _edits->canPaste());
-    enable("delete", _edits->canDelete());
+    enable("copy", canCopy());
+    enable("cut", canCut());
+    enable("paste", canPaste());
+    enable("delete", canDelete());
     enable("newTab", !locked);
     enable("closeTab", !locked);
     enable("setEditMode", locked);

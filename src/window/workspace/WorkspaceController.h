@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Signal.h"
+#include "platform/midi/MidiMessage.h"
 #include "window/grid/CellPictureBudget.h"
 #include "window/grid/GridControllerDelegate.h"
 #include "window/inspector/InspectorDelegate.h"
@@ -37,6 +38,7 @@ class WorkspaceEditCommands;
 class WorkspaceKeyRouter;
 class WorkspaceOutputController;
 struct AudioOutput;
+struct KivKeyEvent;
 class WorkspaceTabCommands;
 
 // The window controller of one workspace: owns its window and one grid
@@ -143,6 +145,44 @@ public:
 
     // The tab at the index is shown.
     void selectTab(int index);
+
+    // The Edit menu on the selected cart's selected cue (the edit commands'
+    // part): none but copy in show mode.
+    bool canCopy() const;
+    bool canCut() const;
+    bool canPaste() const;
+    bool canDelete() const;
+    void copy();
+    void cut();
+    void paste();
+    // The arrow keys move the selected cart's selection; not in show mode.
+    void moveUp();
+    void moveDown();
+    void moveLeft();
+    void moveRight();
+
+    // Cart tabs (the tab commands' part); none added or closed while locked.
+    void newTab();
+    // The selected tab, with undo; the only tab closes the window.
+    void closeTab();
+    // Wrapping round at either end.
+    void selectNextTab();
+    void selectPreviousTab();
+    // While any tab drag is on, a row folded for its single tab shows.
+    void tabDragDidBegin();
+    void tabDragDidEnd();
+
+    // Keys and MIDI (the key router's part). The workspace's own keys
+    // (pause, resume, duck): true when the key was one and was carried out.
+    bool keyDownHotkey(const KivKeyEvent& event);
+    // One batch from the application's MIDI input: on the settings' channel,
+    // to the inspector's learn, else to every cart.
+    void processMIDIMessages(const MidiBatch& messages);
+
+    // The output pop-up (the output part's).
+    void updateOutputDevices();
+    // The workspace moves to the pop-up's entry once its device has opened.
+    void changeOutputDevice(int index);
 
     // Sheets, each only in edit mode.
     void editWorkspaceSettings();

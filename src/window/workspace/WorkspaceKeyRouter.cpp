@@ -14,7 +14,6 @@
 #include "window/tabs/CartTabBar.h"
 #include "window/workspace/PondraWindow.h"
 #include "window/workspace/WorkspaceController.h"
-#include "window/workspace/WorkspaceEditCommands.h"
 
 #include <QKeyEvent>
 
@@ -184,19 +183,18 @@ bool WorkspaceKeyRouter::keyDown(const QKeyEvent& qtEvent) {
         }
         return true;
     }
-    WorkspaceEditCommands& edits = _controller.edits();
     switch (qtEvent.key()) {
     case Qt::Key_Up:
-        edits.moveUp();
+        _controller.moveUp();
         return true;
     case Qt::Key_Down:
-        edits.moveDown();
+        _controller.moveDown();
         return true;
     case Qt::Key_Left:
-        edits.moveLeft();
+        _controller.moveLeft();
         return true;
     case Qt::Key_Right:
-        edits.moveRight();
+        _controller.moveRight();
         return true;
     default:
         return false;

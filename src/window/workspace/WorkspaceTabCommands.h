@@ -42,6 +42,10 @@ public:
     // Wrapping round at either end.
     void selectNextTab();
     void selectPreviousTab();
+    // While any tab drag is on, a row folded for its single tab shows, so
+    // that it can take the tab.
+    void tabDragDidBegin();
+    void tabDragDidEnd();
     // The tab bar's questions and reports, asked by the bar and the tab drag.
     // An empty cart closes at once; another only after the user agrees.
     bool shouldCloseTab(int index);
@@ -75,10 +79,6 @@ public:
     void cartTabBarDidLoseLastTab() override { closeWindowForLastTab(); }
 
 private:
-    // While any tab drag is on, a row folded for its single tab shows, so
-    // that it can take the tab.
-    void tabDragDidBegin();
-    void tabDragDidEnd();
     // Takes the controller's tab away and its cart out of the workspace,
     // without asking: the undo of a new tab, a redo of a close, a drop. A
     // controller whose tab is closed already is left alone.

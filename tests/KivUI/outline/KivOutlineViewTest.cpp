@@ -436,3 +436,26 @@ TEST_F(OutlineViewTest, RedrawingAnItemPaintsItsRowAndTheRowsBesideIt) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->painted.empty()) << "hidden items draw nothing";
 }
+
+TEST_F(OutlineViewTest, ADoubleClickSendsTheActionOnlyWhileItsTargetLives) {
+    std::vector<KivOutlineItem> sent;
+    view->setAction([&](KivOutlineView& sender) { sent.push_back(sender.selectedItem()); });
+    const QPointF row2(150, 2 * 25 + 12);
+    clickRow(2);
+    press(row2, Qt::NoModifier, QEvent::MouseButtonDblClick);
+    release(row2);
+    EXPECT_TRUE(sent.empty());
+
+    auto target = std::make_unique<QObject>();
+    view->setTarget(target.get());
+    EXPECT_EQ(view->target(), target.get());
+    press(row2, Qt::NoModifier, QEvent::MouseButtonDblClick);
+    release(row2);
+    EXPECT_EQ(sent, Items{click});
+
+    target.reset();
+    EXPECT_EQ(view->target(), nullptr);
+    press(row2, Qt::NoModifier, QEvent::MouseButtonDblClick);
+    release(row2);
+    EXPECT_EQ(sent, Items{click});
+}

@@ -30,6 +30,25 @@ TEST_F(KivAudioMetaBufferTest, RefusesWhatCannotPlay) {
     EXPECT_EQ(meta->slices(), list(slice(0, 1, 1)));
 }
 
+TEST_F(KivAudioMetaBufferTest, ItsReadRecordPlaysTheSlicesAndANullRecordIsLeftAlone) {
+    auto meta = manual(ramp(3 * kRate));
+    ASSERT_TRUE(meta->setSlices(list(slice(1.0, 2.0, 1))));
+    meta->goToTime(0);
+    KivReadFramesInfo info;
+    meta->registerReadFramesInfo(&info);
+    EXPECT_EQ(info.target, meta.get());
+    EXPECT_STREQ(info.selector, KivAudioReading::kReadFramesSelector);
+    meta->registerReadFramesInfo(nullptr);
+    while (meta->tendOnce()) {
+    }
+    meta->fillBuffersOnce();
+    std::vector<float> out(512, -1.0f);
+    float* channels[1] = {out.data()};
+    ScopedThreadRole role(ThreadRole::Render);
+    EXPECT_EQ(info.call(512, {channels, 1, 512}, 0), 512u);
+    EXPECT_EQ(firstBreakInRamp(out, 0, 512, 44100), out.size());
+}
+
 TEST_F(KivAudioMetaBufferTest, AForeverSliceLoopsWithoutAGap) {
     auto meta = manual(ramp(3 * kRate));
     ASSERT_TRUE(meta->setSlices(list(slice(1.0, 1.5, -1))));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -84,6 +85,14 @@ TEST_F(SourceRenderPathTest, NoBlockingLockWhileAThreadSeeksAndTheGuiPolls) {
         }
         EXPECT_GE(sum, 0.0);
     });
+    // On a loaded machine either thread may start only once the render is
+    // over: it begins when both are at work.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((seeks.load() == 0 || polls.load() == 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(seeks.load() > 0 && polls.load() > 0) << "the seeking or polling thread never ran";
     const auto locks = renderThreadBlockingLocks();
     const std::size_t first = render(2000);
     const auto blocking = renderThreadBlockingLocks() - locks;
@@ -92,8 +101,6 @@ TEST_F(SourceRenderPathTest, NoBlockingLockWhileAThreadSeeksAndTheGuiPolls) {
     gui.join();
 
     EXPECT_EQ(blocking, 0u);
-    EXPECT_GT(seeks.load(), 0);
-    EXPECT_GT(polls.load(), 0);
     std::size_t sounding = 0;
     std::size_t frames = 0;
     for (float sample : output(first, 2000)) {

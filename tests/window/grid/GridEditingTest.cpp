@@ -52,6 +52,27 @@ TEST_F(GridEditing, DeleteRemovesTheSelectedCueAndDoesNothingOnAnEmptyCell) {
     EXPECT_TRUE(cart().cueAtIndex(2));
 }
 
+TEST_F(GridEditing, TheArrowsMoveTheSelectionAcrossTheGridButNotInShowMode) {
+    openWindow();
+    const GridView& view = *grid().gridView();
+    const auto columns = static_cast<std::size_t>(view.columns());
+    ASSERT_GT(columns, 1u);
+    controller->moveRight();
+    EXPECT_EQ(view.selectedIndex(), 0u);
+    controller->moveRight();
+    EXPECT_EQ(view.selectedIndex(), 1u);
+    controller->moveDown();
+    EXPECT_EQ(view.selectedIndex(), 1u + columns);
+    controller->moveLeft();
+    EXPECT_EQ(view.selectedIndex(), columns);
+    controller->moveUp();
+    EXPECT_EQ(view.selectedIndex(), 0u);
+    // Show mode lets the selection go, and the arrows select nothing there.
+    controller->setShowMode();
+    controller->moveDown();
+    EXPECT_EQ(view.selectedIndex(), GridView::kNoSelection);
+}
+
 TEST_F(GridEditing, AMoveKeepsTheCuePlayingAndOntoAnOccupiedSlotSwapsWithOneUndo) {
     openWindow();
     auto moving = placeCue(wav("a.wav", 0.25f, 2.0), 0);
@@ -135,15 +156,15 @@ TEST_F(GridEditing, PasteLandsInTheNextEmptySlotWrappingAndAFullGridAlerts) {
         placeCue(wav("s" + std::to_string(slot) + ".wav", 0.1f), slot);
     }
     grid().gridView()->setSelectedIndex(14);
-    controller->edits().copy();
-    controller->edits().paste();
+    controller->copy();
+    controller->paste();
     waitForImport();
     EXPECT_TRUE(cart().cueAtIndex(1));
     EXPECT_EQ(cart().count(), 4u);
 
     cart().setSize({1, 1});
     grid().gridView()->setSelectedIndex(0);
-    controller->edits().paste();
+    controller->paste();
     ASSERT_EQ(prompts.alerts.size(), 1u);
     EXPECT_EQ(prompts.alerts[0].messageText, QStringLiteral("No empty slot to paste a cue into."));
 }

@@ -85,6 +85,18 @@ TEST_F(WindowFixture, TheTabRowFoldsAwayForASingleCartAndComesBackForASecond) {
     EXPECT_EQ(label(tabs, 1), QStringLiteral("Act Two"));
 }
 
+TEST_F(WindowFixture, AnyTabDragUnfoldsTheRowOfASingleCartUntilTheDragEnds) {
+    openWindow();
+    CartTabBar& tabs = *controller->window()->tabs();
+    ASSERT_TRUE(tabs.tabBar()->isTabBarHidden());
+    controller->tabDragDidBegin();
+    scheduler.advance(0.1);
+    EXPECT_FALSE(tabs.tabBar()->isTabBarHidden());
+    controller->tabDragDidEnd();
+    scheduler.advance(0.1);
+    EXPECT_TRUE(tabs.tabBar()->isTabBarHidden());
+}
+
 namespace {
 
 class CartTabCommands : public WindowFixture {
@@ -107,11 +119,11 @@ protected:
     }
     // One user action each: its undo step ends with it.
     void newTab() {
-        controller->tabCommands().newTab();
+        controller->newTab();
         undo().endTurn();
     }
     void closeTab() {
-        controller->tabCommands().closeTab();
+        controller->closeTab();
         undo().endTurn();
     }
 };
@@ -203,13 +215,13 @@ TEST_F(CartTabCommands, NextAndPreviousWrapRoundAtTheEnds) {
     openWindow();
     newTab();
     newTab();
-    controller->tabCommands().selectNextTab();
+    controller->selectNextTab();
     EXPECT_EQ(tabs().currentIndex(), 0);
-    controller->tabCommands().selectPreviousTab();
+    controller->selectPreviousTab();
     EXPECT_EQ(tabs().currentIndex(), 2);
-    controller->tabCommands().selectPreviousTab();
+    controller->selectPreviousTab();
     EXPECT_EQ(tabs().currentIndex(), 1);
-    controller->tabCommands().selectNextTab();
+    controller->selectNextTab();
     EXPECT_EQ(tabs().currentIndex(), 2);
     EXPECT_EQ(grid().cart(), workspace->carts()[2]);
 }
@@ -259,7 +271,7 @@ TEST_F(CartTabCommands, ALockedWorkspaceNeitherAddsClosesDragsNorDropsTabs) {
     EXPECT_FALSE(controller->window()->action(QStringLiteral("newTab"))->isEnabled());
     EXPECT_FALSE(controller->window()->action(QStringLiteral("closeTab"))->isEnabled());
     // Tabs are still selected in show mode.
-    controller->tabCommands().selectNextTab();
+    controller->selectNextTab();
     EXPECT_EQ(tabs().currentIndex(), 1);
 
     // Nor does the only tab close the window.

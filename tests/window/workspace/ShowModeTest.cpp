@@ -1,6 +1,7 @@
 // Firing in show mode: clicks press and release on the mouse's own press and
 // release, hot keys in synchronised batches, MIDI notes through the cells.
 #include "KivUI/WidgetRender.h"
+#include "foundation/KivKeyEvent.h"
 #include "window/WindowFixture.h"
 
 class ShowMode : public WindowFixture {
@@ -164,6 +165,25 @@ TEST_F(ShowMode, KeysWithoutTextFireNoCueButAWorkspaceKeyCanNameThem) {
     EXPECT_TRUE(workspace->isPaused());
 }
 
+TEST_F(ShowMode, OnlyTheWorkspacesOwnKeysAreItsHotKeys) {
+    openWindow();
+    auto cue = placeCue(wav("a.wav", 0.25f), 0, "A");
+    controller->setShowMode();
+    // F5 and F6 (evdev 63 and 64) as the pause-all and resume-all keys.
+    controller->settings().setState(
+        {{"Key Map",
+          {{"pauseAll", {{"keyCode", 63}, {"keyCharacter", 0xF708}}},
+           {"resumeAll", {{"keyCode", 64}, {"keyCharacter", 0xF709}}}}}});
+    EXPECT_FALSE(controller->keyDownHotkey({30, u"a", 0, u"a"}));
+    render(1);
+    EXPECT_FALSE(cue->isPlaying());
+    EXPECT_FALSE(workspace->isPaused());
+    EXPECT_TRUE(controller->keyDownHotkey({63, u"\uF708", 0, {}}));
+    EXPECT_TRUE(workspace->isPaused());
+    EXPECT_TRUE(controller->keyDownHotkey({64, u"\uF709", 0, {}}));
+    EXPECT_FALSE(workspace->isPaused());
+}
+
 TEST_F(ShowMode, EscapeSetAsAWorkspaceKeyDoesOnlyThatKeysAction) {
     openWindow();
     auto cue = placeCue(wav("a.wav", 0.25f, 2.0), 0, "A");
@@ -214,11 +234,11 @@ TEST_F(ShowMode, ANoteOnPressesItsCellUntilTheNoteOffAndOtherCartsHearTheBatchDi
     byHand(*elsewhere);
     controller->setShowMode();
 
-    controller->keys().processMIDIMessages({{0x90, 1, 7, 100}, {0x90, 1, 9, 100}});
+    controller->processMIDIMessages({{0x90, 1, 7, 100}, {0x90, 1, 9, 100}});
     EXPECT_TRUE(cell(7).isPressed());
     const std::size_t first = render(2);
     EXPECT_EQ(firstFrames(first).front(), 0.375f);
-    controller->keys().processMIDIMessages({{0x80, 1, 7, 0}});
+    controller->processMIDIMessages({{0x80, 1, 7, 0}});
     EXPECT_FALSE(cell(7).isPressed());
     render(2);
     EXPECT_FALSE(cue->isPlaying());
@@ -226,8 +246,8 @@ TEST_F(ShowMode, ANoteOnPressesItsCellUntilTheNoteOffAndOtherCartsHearTheBatchDi
 
     // With a channel set, other channels pass by.
     controller->settings().setMidiChannel(5);
-    controller->keys().processMIDIMessages({{0x90, 1, 7, 100}});
+    controller->processMIDIMessages({{0x90, 1, 7, 100}});
     EXPECT_FALSE(cell(7).isPressed());
-    controller->keys().processMIDIMessages({{0x90, 5, 7, 100}});
+    controller->processMIDIMessages({{0x90, 5, 7, 100}});
     EXPECT_TRUE(cell(7).isPressed());
 }

@@ -95,7 +95,7 @@ TEST_F(HungDevice, ADevicePickedThatNeverOpensHoldsUpNeitherTheWindowNorTheShow)
 
     GuiWatchdog watchdog;
     controller->window()->outputs()->setCurrentIndex(1);
-    controller->output().changeOutputDevice(1);
+    controller->changeOutputDevice(1);
     EXPECT_TRUE(controller->output().isOpeningOutput());
     // The show goes on where it was, and its keys still fire.
     press(Qt::Key_A, QStringLiteral("a"));
@@ -262,6 +262,16 @@ TEST_F(WindowFixture, DeviceListChangesReachThePopUpOnTheGuiThreadOnly) {
     EXPECT_EQ(controller->window()->outputs()->count(), 4);
 }
 
+TEST_F(WindowFixture, UpdatingTheOutputsOffersEveryPairThereIsNowAndKeepsTheOneInUse) {
+    openWindow();
+    const QString inUse = controller->window()->outputs()->currentText();
+    std::thread([this] { hardware.backend->plug(OfflineHardware::device("usb", 4)); }).join();
+    controller->updateOutputDevices();
+    EXPECT_EQ(controller->window()->outputs()->count(), 4);
+    EXPECT_EQ(controller->outputDevices().size(), 4u);
+    EXPECT_EQ(controller->window()->outputs()->currentText(), inUse);
+}
+
 TEST_F(WindowFixture, TheSafetyCheckLooksAtTheCuesAsTheyAreWhenShowModeIsEntered) {
     openWindow();
     controller->settings().setShouldPerformSafetyChecks(true);
@@ -398,6 +408,40 @@ TEST_F(WindowFixture, MenusFollowTheModeTheSelectionAndTheUndoSteps) {
     EXPECT_FALSE(window.action(QStringLiteral("setShowMode"))->isEnabled());
     EXPECT_TRUE(window.action(QStringLiteral("setEditMode"))->isEnabled());
     EXPECT_FALSE(window.action(QStringLiteral("paste"))->isEnabled());
+}
+
+TEST_F(WindowFixture, EditCommandsAreForTheSelectedCueAndNoneCutsOrPastesInShowMode) {
+    openWindow();
+    QGuiApplication::clipboard()->clear();
+    placeCue(wav("a.wav", 0.1f), 0);
+    EXPECT_FALSE(controller->canCopy());
+    EXPECT_FALSE(controller->canCut());
+    EXPECT_FALSE(controller->canDelete());
+    EXPECT_FALSE(controller->canPaste());
+    grid().gridView()->setSelectedIndex(0);
+    EXPECT_TRUE(controller->canCopy());
+    EXPECT_TRUE(controller->canCut());
+    EXPECT_TRUE(controller->canDelete());
+    controller->copy();
+    EXPECT_TRUE(controller->canPaste());
+
+    controller->setShowMode();
+    EXPECT_FALSE(controller->canCut());
+    EXPECT_FALSE(controller->canDelete());
+    EXPECT_FALSE(controller->canPaste());
+    controller->cut();
+    EXPECT_TRUE(cart().cueAtIndex(0));
+    EXPECT_EQ(prompts.beeps, 1);
+
+    controller->setEditMode();
+    grid().gridView()->setSelectedIndex(0);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(controller->canPaste());
+    controller->cut();
+    EXPECT_FALSE(cart().cueAtIndex(0));
+    EXPECT_FALSE(controller->canCopy());
+    EXPECT_TRUE(controller->canPaste());
+    EXPECT_EQ(prompts.beeps, 1);
 }
 
 TEST_F(WindowFixture, PasteIsOfferedAsSoonAsACueIsCopiedElsewhere) {
