@@ -42,9 +42,7 @@ TEST_F(Editing, ACueCopiedAndPastedIntoANewCartPlays) {
     x->key('c', Control);
     // A new cart of its own, shown: keys reach its cues only.
     x->key('t', Control);
-    x->settle(300ms);
     x->key('v', Control);
-    x->settle(300ms);
     const std::size_t pressed = pressOneInShowMode(window);
     const std::vector<float> heard = recordFor(1.0);
     EXPECT_GT(periodsOf(heard, 0, pressed), 100u) << "the pasted cue is silent";
@@ -67,7 +65,6 @@ TEST_F(Editing, AShowSavedWithATwoSecondPanicReopensCleanWithNothingToUndo) {
     ASSERT_TRUE(window) << "edited at opening: " << workspaceWindows().front().title.toStdString();
     x->focus(*window);
     x->key('z', Control);
-    x->settle(300ms);
     EXPECT_TRUE(waitForTitle(QStringLiteral("Fade"), 1s)) << "Ctrl+Z changed the show";
     const std::string again = path("Again.pondra");
     saveAs(*window, again);
@@ -84,7 +81,6 @@ TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     dropFiles({tone("first.wav", 0, 8)}, single.cellCentre(0));
     x->focus(window);
     x->key('t', Control);
-    x->settle(300ms);
     // The tab row shows from the second cart on.
     const WindowMap map(window.frame, true);
     dropFiles({tone("second.wav", 1, 8), tone("third.wav", 2, 8)}, map.cellCentre(0));
@@ -95,10 +91,8 @@ TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     x->click(map.tab(1));
 
     x->click(map.warningButton());
-    x->settle(500ms);
     // The first row of the warnings list, picked with the keyboard.
     x->key(Keys::Down);
-    x->settle(300ms);
     const std::size_t pressed = pressOneInShowMode(window);
     const std::vector<float> heard = recordFor(1.0);
     EXPECT_GT(periodsOf(heard, 1, pressed), 100u) << "the warning's cart is not the one shown";
@@ -114,7 +108,7 @@ TEST_F(Editing, ATabDraggedOntoAWindowOfOneCartLandsThere) {
         [&](const TopLevel& w) { return w.id != opened.id && w.title.startsWith("Untitled"); },
         10s);
     ASSERT_TRUE(second) << "no second window";
-    x->settle(500ms);
+    x->settle();
     // Apart, the second in front of the first's lower right.
     const TopLevel source = x->move(opened, {0, 0});
     const TopLevel target = x->move(*second, {320, 324});
@@ -122,7 +116,6 @@ TEST_F(Editing, ATabDraggedOntoAWindowOfOneCartLandsThere) {
     const WindowMap to(target.frame);
 
     x->drag(from.tab(1), to.tab(0) + QPoint(40, 0));
-    x->settle(500ms);
     EXPECT_EQ(workspaceWindows().size(), 2u) << "the tab tore off into a window of its own";
     const std::string package = path("Taken.pondra");
     saveAs(target, package);
@@ -153,11 +146,9 @@ TEST_F(Editing, ARightClickKeepsTheSelectedCueOrSelectsTheCellItLandsOn) {
     dropFiles({tone("rain.wav", 0, 2), tone("door.wav", 1, 2)}, map.cellCentre(0));
     selectCell(map, 0);
     x->click(map.cellName(0), NoModifier, 3);
-    x->settle(300ms);
     x->key(Keys::Escape);
     editText(map.nameField(), "Kept");
     x->click(map.cellName(1), NoModifier, 3);
-    x->settle(300ms);
     x->key(Keys::Escape);
     editText(map.nameField(), "Chosen");
 
@@ -180,7 +171,7 @@ TEST_F(Editing, ADropImportsUpToTheFirstUnreadableFileWhichOneAlertNames) {
     ASSERT_TRUE(alert) << "no alert";
     EXPECT_EQ(otherWindows().size(), 1u);
     ASSERT_TRUE(answer(*alert, Keys::Return));
-    x->settle(500ms);
+    x->settle();
 
     const std::string package = path("Dropped.pondra");
     saveAs(window, package);
@@ -196,13 +187,10 @@ TEST_F(Editing, ToggleInspectorBringsTheCueInspectorBackOnceTheWarningsAreGone) 
     // Both cues on key 1, and the warnings list in the inspector's place.
     setHotKey(map, 1, '1');
     x->click(map.warningButton());
-    x->settle(500ms);
     // The clash undone: no warning is left, and the list's button goes.
     x->focus(window);
     x->key('z', Control);
-    x->settle(500ms);
     x->key('i', Control);
-    x->settle(300ms);
     selectCell(map, 1);
     editText(map.nameField(), "Back");
 
@@ -239,14 +227,12 @@ TEST_F(Editing, AfterRevertToSavedTheWindowKeepsItsPlaceAndItsTabsStillDrag) {
     const TopLevel opened = launch();
     x->focus(opened);
     x->key('t', Control);
-    x->settle(300ms);
     saveAs(opened, path("Tabs.pondra"));
     const TopLevel moved = x->move(opened, {120, 60});
 
     // File > Revert to Saved, and Revert in its question.
     x->focus(moved);
     x->key('f', Alt);
-    x->settle(300ms);
     x->key('r');
     const auto question = waitForOtherWindow();
     ASSERT_TRUE(question) << "no question";
@@ -256,7 +242,6 @@ TEST_F(Editing, AfterRevertToSavedTheWindowKeepsItsPlaceAndItsTabsStillDrag) {
     ASSERT_TRUE(reverted) << "no reverted window";
     // A new window: drawn and answering before it is dragged in.
     x->focus(*reverted);
-    x->settle(1500ms);
     EXPECT_EQ(reverted->frame, moved.frame) << "the reverted window left its place";
 
     // The second tab dragged to the front: the show is edited.

@@ -1,6 +1,7 @@
 #include "e2e/support/EndToEnd.h"
 #include "e2e/support/Tones.h"
 #include "platform/audiofile/AudioFixtures.h"
+#include "support/CellMarks.h"
 
 #include <sndfile.h>
 
@@ -33,11 +34,15 @@ protected:
             return window;
         }
         x->click(sheet->frame.bottomRight() - kLargestSizeFromCorner);
-        x->settle();
         const WindowMap map(window.frame, false, 5, 5);
+        const QImage empty = x->grab(map.cell(kPlaying));
         dropFiles(files, map.cellCentre(0));
-        // The import checks each file through before its cue takes its cell.
-        x->settle(2s);
+        // The import checks each file through before its cue takes its cell;
+        // the last file's cell shows it last.
+        EXPECT_TRUE(waitUntil(
+            [&] { return CellMarks::changedPixels(empty, x->grab(map.cell(kPlaying))) > 100; },
+            30s))
+            << "the last file never took its cell";
         showMode(window);
         return window;
     }

@@ -37,6 +37,10 @@ protected:
 
     // Whether the case runs a JACK server of its own (dummy driver).
     virtual bool usesJackServer() const { return true; }
+    // Whether the program sees no ALSA device at all, so that it plays only
+    // where the case leads it (its JACK server) and never into the machine's
+    // sound card, whatever ALSA's "default" is there.
+    virtual bool hidesAlsaDevices() const { return true; }
     // HOME and the XDG folders of the case, as the program gets them.
     std::map<std::string, std::string> homeEnvironment() const;
 
@@ -68,6 +72,9 @@ protected:
     // The workspace window with this title, once it shows.
     std::optional<TopLevel> waitForTitle(const QString& title,
                                          std::chrono::milliseconds limit = 10s);
+    // Polls until `condition` holds; false when it still does not after `limit`.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds limit = 10s);
     // What the program has written to stdout and stderr.
     std::string output() const;
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s) const;

@@ -69,7 +69,8 @@ public:
     // What the screen shows in a rectangle of the root window.
     QImage grab(const QRect& area);
 
-    // Gives a window the keyboard, as a window manager does when it is clicked.
+    // Gives a window the keyboard, as a window manager does when it is
+    // clicked, once it is mapped; the case fails when it never takes it.
     void focus(const TopLevel& window);
     // Asks a window to close, as its title bar's close button does.
     void close(const TopLevel& window);
@@ -86,14 +87,22 @@ public:
     void press(int button);
     void release(int button);
 
+    // A key, once the programs have handled it.
     void key(std::uint32_t keysym, unsigned modifiers = NoModifier);
+    // A key sent without waiting for it: one that ends the program.
+    void sendKey(std::uint32_t keysym, unsigned modifiers = NoModifier);
     void keyDown(std::uint32_t keysym);
     void keyUp(std::uint32_t keysym);
     // Printable ASCII, shifted where the keyboard needs it.
     void type(const std::string& text);
 
-    // Lets the server and the program catch up with what was sent.
-    void settle(std::chrono::milliseconds pause = std::chrono::milliseconds(150));
+    // Whether every program with a window on the screen has handled all that
+    // was sent before, and what that set off: each answers a ping
+    // (_NET_WM_PING) from its GUI thread, in turn, twice. False when one has
+    // not within `limit`.
+    bool waitUntilHandled(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The same, and the case fails when a program has not caught up.
+    void settle();
 
 private:
     struct KeyCode {
@@ -106,10 +115,22 @@ private:
     QString property(std::uint32_t window, const char* name, std::uint32_t type);
     std::int32_t cardinal(std::uint32_t window, const char* name);
     std::vector<TopLevel> topLevels(bool mappedOnly);
+    bool answersPings(std::uint32_t window);
+    void ping(std::uint32_t window, std::uint32_t serial);
+    // One round: every program with a mapped window answers one ping.
+    bool pingRound(std::chrono::steady_clock::time_point deadline);
+    std::optional<QRect> geometry(std::uint32_t window);
+    std::optional<std::uint32_t> inputFocus();
 
     xcb_connection_t* _connection = nullptr;
     std::uint32_t _root = 0;
     std::uint8_t _firstKeyCode = 0;
     int _keysymsPerCode = 0;
     std::vector<std::uint32_t> _keymap;
+    std::uint32_t _pings = 0;
+    // The last single click, which one at the same place within the
+    // double-click time would turn into a double click.
+    QPoint _lastClickAt{-100, -100};
+    int _lastClickButton = 0;
+    std::chrono::steady_clock::time_point _lastClickTime;
 };
