@@ -107,6 +107,15 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersSlowsNoClickAndItsPasteGivesUpWithinASe
     ASSERT_TRUE(menu) << "the Edit menu never opened";
     EXPECT_LT(std::chrono::steady_clock::now() - opened, 1500ms);
     x->key(Keys::Escape);
+    ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == menu->id; }, 5s))
+        << "the Edit menu stayed open";
+
+    // Paste waits for the holder to say what it holds: the program stops
+    // waiting a second (its answer time, by its own clock) after it asked.
+    ASSERT_TRUE(waitUntil([&] {
+        return readTextFile(path("owner.log")).find("asked") != std::string::npos;
+    })) << "the program never asked the clipboard's holder what it holds";
+    std::this_thread::sleep_for(1300ms);
 
     // A paste asks the owner for the cue: it gives up within a second, once.
     x->focus(window);

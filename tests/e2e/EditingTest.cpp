@@ -1,6 +1,7 @@
 #include "e2e/support/EndToEnd.h"
 #include "e2e/support/Tones.h"
 #include "platform/audiofile/AudioFixtures.h"
+#include "support/CellMarks.h"
 
 #include <fstream>
 
@@ -29,6 +30,17 @@ protected:
     // Whole periods in so many seconds.
     static constexpr std::size_t periods(double seconds) {
         return static_cast<std::size_t>(seconds * Tones::kRate / Tones::kPeriod);
+    }
+
+    // Clicks the warnings button once the program shows it, which it does
+    // once it has looked the cues over; `noWarnings` is its place without it.
+    void clickWarningsButton(const WindowMap& map, const QImage& noWarnings) {
+        ASSERT_TRUE(waitUntil([&] {
+            return CellMarks::changedPixels(noWarnings, x->grab(map.warningButtonArea())) > 100;
+        })) << "no warnings button showed";
+        x->click(map.warningButton());
+        // The list slides in, and takes the keys once it is in place.
+        EXPECT_TRUE(x->waitForStillPicture(map.frame())) << "the warnings list never came to rest";
     }
 
     static constexpr double kSounding = 0.05;
@@ -78,6 +90,7 @@ TEST_F(Editing, AShowSavedWithATwoSecondPanicReopensCleanWithNothingToUndo) {
 TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     const TopLevel window = launch();
     const WindowMap single(window.frame);
+    const QImage noWarnings = x->grab(single.warningButtonArea());
     dropFiles({tone("first.wav", 0, 8)}, single.cellCentre(0));
     x->focus(window);
     x->key('t', Control);
@@ -90,7 +103,7 @@ TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     x->drag(map.tab(1), map.tab(0) - QPoint(WindowMap::kTabWidth / 2 - 4, 0));
     x->click(map.tab(1));
 
-    x->click(map.warningButton());
+    clickWarningsButton(map, noWarnings);
     // The first row of the warnings list, picked with the keyboard.
     x->key(Keys::Down);
     const std::size_t pressed = pressOneInShowMode(window);
@@ -183,14 +196,17 @@ TEST_F(Editing, ADropImportsUpToTheFirstUnreadableFileWhichOneAlertNames) {
 TEST_F(Editing, ToggleInspectorBringsTheCueInspectorBackOnceTheWarningsAreGone) {
     const TopLevel window = launch();
     const WindowMap map(window.frame);
+    const QImage noWarnings = x->grab(map.warningButtonArea());
     dropFiles({tone("rain.wav", 0, 2), tone("door.wav", 1, 2)}, map.cellCentre(0));
     // Both cues on key 1, and the warnings list in the inspector's place.
     setHotKey(map, 1, '1');
-    x->click(map.warningButton());
+    clickWarningsButton(map, noWarnings);
     // The clash undone: no warning is left, and the list's button goes.
     x->focus(window);
     x->key('z', Control);
     x->key('i', Control);
+    // The cue inspector slides in, and takes clicks once it is in place.
+    EXPECT_TRUE(x->waitForStillPicture(map.frame())) << "the inspector never came to rest";
     selectCell(map, 1);
     editText(map.nameField(), "Back");
 
@@ -231,21 +247,21 @@ TEST_F(Editing, AfterRevertToSavedTheWindowKeepsItsPlaceAndItsTabsStillDrag) {
     const TopLevel moved = x->move(opened, {120, 60});
 
     // File > Revert to Saved, and Revert in its question.
-    x->focus(moved);
-    x->key('f', Alt);
-    x->key('r');
+    ASSERT_TRUE(menuEntry(moved, 'f', 'r')) << "no File menu";
     const auto question = waitForOtherWindow();
     ASSERT_TRUE(question) << "no question";
     ASSERT_TRUE(answer(*question, Keys::Return));
     const auto reverted = x->waitForWindow(
         [&](const TopLevel& w) { return w.id != moved.id && w.title.startsWith("Tabs"); }, 10s);
     ASSERT_TRUE(reverted) << "no reverted window";
-    // A new window: drawn and answering before it is dragged in.
+    // A new window: placed, drawn whole and answering before it is dragged in.
     x->focus(*reverted);
-    EXPECT_EQ(reverted->frame, moved.frame) << "the reverted window left its place";
+    EXPECT_TRUE(x->waitForStillPicture(moved.frame)) << "the reverted window never came to rest";
+    const TopLevel placed = x->current(*reverted).value_or(*reverted);
+    EXPECT_EQ(placed.frame, moved.frame) << "the reverted window left its place";
 
     // The second tab dragged to the front: the show is edited.
-    const WindowMap map(reverted->frame, true);
+    const WindowMap map(placed.frame, true);
     x->drag(map.tab(1), map.tab(0) - QPoint(WindowMap::kTabWidth / 2 - 4, 0));
     EXPECT_TRUE(waitForTitle(QStringLiteral("Tabs*"), 3s)) << "the tab did not move";
 }

@@ -178,9 +178,7 @@ TEST_F(HungJackServer, RevertToSavedWithTheServerStoppedBringsTheShowBack) {
     x->key('t', Control);
 
     jack->suspend();
-    x->focus(opened);
-    x->key('f', Alt);
-    x->key('r');
+    ASSERT_TRUE(menuEntry(opened, 'f', 'r')) << "no File menu";
     const auto question = waitForOtherWindow();
     ASSERT_TRUE(question) << "no question";
     const auto reverting = Clock::now();

@@ -25,9 +25,7 @@ protected:
         files.push_back(sine("a200.wav", 0, 0.15, 0.3f));
         const TopLevel window = launch();
         // Edit > Grid Size..., then the largest size, at the sheet's bottom right.
-        x->focus(window);
-        x->key('e', Alt);
-        x->key('g');
+        EXPECT_TRUE(menuEntry(window, 'e', 'g')) << "no Edit menu";
         const std::optional<TopLevel> sheet = waitForOtherWindow();
         EXPECT_TRUE(sheet.has_value()) << "no grid size sheet";
         if (!sheet) {

@@ -72,6 +72,8 @@ TEST_F(Paste, ALongFileIsCopiedWhileTheWindowGoesOnAnsweringItsKeys) {
     x->key('c', Control);
 
     // Pasted into the show, whose media do not hold it: it is copied again.
+    // In front, so that its cells can be seen.
+    x->raise(show);
     const QImage emptySlot = x->grab(showMap.cell(1));
     x->focus(show);
     x->key('v', Control);

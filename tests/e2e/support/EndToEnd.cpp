@@ -204,9 +204,9 @@ TopLevel EndToEnd::launch(const std::vector<std::string>& arguments) {
         ADD_FAILURE() << "no workspace window showed; the program printed:\n" << output();
         return {};
     }
-    // Drawn and answering before the case goes on.
+    // Drawn, placed and answering before the case goes on.
     x->settle();
-    return *window;
+    return x->current(*window).value_or(*window);
 }
 
 void EndToEnd::start(const std::vector<std::string>& arguments) {
@@ -232,7 +232,7 @@ TopLevel EndToEnd::launchAnother(const std::vector<std::string>& arguments,
         return {};
     }
     x->settle();
-    return *window;
+    return x->current(*window).value_or(*window);
 }
 
 bool EndToEnd::ours(const TopLevel& window) const {
@@ -274,10 +274,29 @@ std::optional<TopLevel> EndToEnd::waitForOtherWindow(std::chrono::milliseconds l
             return ours(w) && !isWorkspaceWindow(w) && w.frame.width() > 1;
         },
         limit);
-    if (window) {
-        x->settle();
+    if (!window) {
+        return window;
     }
-    return window;
+    // Where the program has put it, once it has: a window is mapped first
+    // and placed beside its parent after; a sheet slides in.
+    x->settle();
+    const auto placed = x->current(*window);
+    if (placed) {
+        EXPECT_TRUE(x->waitForStillPicture(placed->frame))
+            << "the window \"" << placed->title.toStdString() << "\" never came to rest";
+    }
+    return placed;
+}
+
+bool EndToEnd::menuEntry(const TopLevel& window, char menu, char entry) {
+    x->focus(window);
+    x->key(static_cast<unsigned char>(menu), Alt);
+    const auto shown = waitForOtherWindow();
+    if (!shown) {
+        return false;
+    }
+    x->key(static_cast<unsigned char>(entry));
+    return x->waitUntilGone([&](const TopLevel& w) { return w.id == shown->id; }, 5s);
 }
 
 bool EndToEnd::answer(const TopLevel& alert, std::uint32_t key) {

@@ -67,6 +67,9 @@ protected:
     std::vector<TopLevel> workspaceWindows();
     std::vector<TopLevel> otherWindows();
     std::optional<TopLevel> waitForOtherWindow(std::chrono::milliseconds limit = 10s);
+    // Picks an entry of a menu of the window's menu bar by their keys (Alt+F,
+    // then R), once the menu shows; false when it never showed or stayed.
+    bool menuEntry(const TopLevel& window, char menu, char entry);
     // Answers an alert or panel with a key; false when it stays on screen.
     bool answer(const TopLevel& alert, std::uint32_t key);
     // The workspace window with this title, once it shows.

@@ -33,9 +33,10 @@ std::size_t HeardCase::fire(const std::function<void()>& trigger, double seconds
 }
 
 std::optional<TopLevel> HeardCase::editSheet(const TopLevel& window, char entry) {
-    x->focus(window);
-    x->key('e', Alt);
-    x->key(static_cast<unsigned char>(entry));
+    if (!menuEntry(window, 'e', entry)) {
+        ADD_FAILURE() << "no Edit menu";
+        return std::nullopt;
+    }
     return waitForOtherWindow();
 }
 

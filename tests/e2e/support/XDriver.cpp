@@ -140,6 +140,15 @@ std::vector<TopLevel> XDriver::topLevels(bool mappedOnly) {
     return found;
 }
 
+std::optional<TopLevel> XDriver::current(const TopLevel& window) {
+    for (const TopLevel& now : windows()) {
+        if (now.id == window.id) {
+            return now;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<TopLevel> XDriver::waitForWindow(const std::function<bool(const TopLevel&)>& matches,
                                                std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -336,6 +345,31 @@ void XDriver::focus(const TopLevel& window) {
     settle();
 }
 
+bool XDriver::waitForStillPicture(const QRect& area, std::chrono::milliseconds quiet,
+                                  std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    QImage last = grab(area);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < quiet) {
+        if (!before(end)) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+        QImage now = grab(area);
+        if (now != last) {
+            last = std::move(now);
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return true;
+}
+
+void XDriver::raise(const TopLevel& window) {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(_connection, window.id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    settle();
+}
+
 void XDriver::close(const TopLevel& window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -417,7 +451,10 @@ void XDriver::click(QPoint at, unsigned modifiers, int button) {
     }
     moveTo(at);
     holdModifiers(modifiers, true);
+    // The release follows once the press is taken in, as a hand's does: a
+    // press that opens a pop-up has its release go to the pop-up.
     press(button);
+    settle();
     release(button);
     holdModifiers(modifiers, false);
     _lastClickAt = at;
@@ -430,12 +467,13 @@ void XDriver::doubleClick(QPoint at) {
     moveTo(at);
     for (int i = 0; i < 2; ++i) {
         press(1);
+        settle();
         release(1);
+        settle();
     }
     _lastClickAt = at;
     _lastClickButton = 1;
     _lastClickTime = std::chrono::steady_clock::now();
-    settle();
 }
 
 void XDriver::drag(QPoint from, QPoint to, unsigned modifiers) {
@@ -477,7 +515,13 @@ void XDriver::keyUp(std::uint32_t keysym) {
 }
 
 void XDriver::key(std::uint32_t keysym, unsigned modifiers) {
-    sendKey(keysym, modifiers);
+    holdModifiers(modifiers, true);
+    keyDown(keysym);
+    // The release follows once the press is taken in, as a hand's does: a
+    // key that opens a menu has its release, and the modifiers', go to the menu.
+    settle();
+    keyUp(keysym);
+    holdModifiers(modifiers, false);
     settle();
 }
 

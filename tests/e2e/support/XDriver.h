@@ -60,6 +60,8 @@ public:
     std::vector<TopLevel> windows();
     // Every top-level window, mapped or not (for a failed case's evidence).
     std::vector<TopLevel> allWindows();
+    // The window as it is now (its place, its title); none once it is unmapped.
+    std::optional<TopLevel> current(const TopLevel& window);
     // Polls until a window matches; none after `limit`.
     std::optional<TopLevel> waitForWindow(const std::function<bool(const TopLevel&)>& matches,
                                           std::chrono::milliseconds limit);
@@ -68,10 +70,18 @@ public:
                        std::chrono::milliseconds limit);
     // What the screen shows in a rectangle of the root window.
     QImage grab(const QRect& area);
+    // Waits until the screen in `area` has not changed for `quiet`: an
+    // animation has ended, a picture drawn in steps is whole. False when it
+    // still changes after `limit`.
+    bool waitForStillPicture(const QRect& area,
+                             std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+                             std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Gives a window the keyboard, as a window manager does when it is
     // clicked, once it is mapped; the case fails when it never takes it.
     void focus(const TopLevel& window);
+    // Brings a window in front of the others, as a click on its title bar does.
+    void raise(const TopLevel& window);
     // Asks a window to close, as its title bar's close button does.
     void close(const TopLevel& window);
     // Puts a window's top-left corner there, as a user dragging its title
