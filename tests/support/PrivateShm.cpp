@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,23 +71,6 @@ ShmPlace enterPrivateShm() {
     }
     return {false, "JACK test servers: sharing the machine's /dev/shm (" + why +
                        "); the cases run one at a time, their own clients named by process"};
-}
-
-std::string shmRoomShortfall(int servers) {
-    struct statvfs shm {};
-    if (::statvfs("/dev/shm", &shm) != 0) {
-        return "JACK test servers: /dev/shm cannot be read (" + std::string(std::strerror(errno)) +
-               "); no JACK server can start";
-    }
-    const long long free = static_cast<long long>(shm.f_bavail) * shm.f_frsize;
-    const long long needed = servers * kJackServerShmBytes;
-    if (free >= needed) {
-        return {};
-    }
-    constexpr long long kMB = 1024 * 1024;
-    return "JACK test servers: /dev/shm has " + std::to_string(free / kMB) + " MB free, " +
-           std::to_string(servers) + " servers need about " + std::to_string(needed / kMB) +
-           " MB: the JACK cases cannot start their servers";
 }
 
 void placeJackServers(int argc, char** argv, int serversPerTest, int testsAtOnce) {

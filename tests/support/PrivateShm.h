@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 // JACK keeps each server's registry, shared memory, sockets and metadata
@@ -16,13 +20,28 @@ struct ShmPlace {
 };
 ShmPlace enterPrivateShm();
 
-// The one line that says /dev/shm has no room for `servers` JACK servers, or
-// empty when it has.
-std::string shmRoomShortfall(int servers);
-
 // A JACK test server maps about this much of /dev/shm (dummy driver, default
 // port count).
 inline constexpr long long kJackServerShmBytes = 110LL * 1024 * 1024;
+
+// The one line that says /dev/shm has no room for `servers` JACK servers, or
+// empty when it has.
+inline std::string shmRoomShortfall(int servers) {
+    struct statvfs shm {};
+    if (::statvfs("/dev/shm", &shm) != 0) {
+        return "JACK test servers: /dev/shm cannot be read (" + std::string(std::strerror(errno)) +
+               "); no JACK server can start";
+    }
+    const long long free = static_cast<long long>(shm.f_bavail) * shm.f_frsize;
+    const long long needed = servers * kJackServerShmBytes;
+    if (free >= needed) {
+        return {};
+    }
+    constexpr long long kMB = 1024 * 1024;
+    return "JACK test servers: /dev/shm has " + std::to_string(free / kMB) + " MB free, " +
+           std::to_string(servers) + " servers need about " + std::to_string(needed / kMB) +
+           " MB: the JACK cases cannot start their servers";
+}
 
 // Enters the namespace and tells where the servers of this process run and
 // whether they have room, one line each on stderr; nothing while only a test
