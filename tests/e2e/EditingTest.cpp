@@ -127,6 +127,9 @@ TEST_F(Editing, ATabDraggedOntoAWindowOfOneCartLandsThere) {
     const TopLevel target = x->move(*second, {320, 324});
     const WindowMap from(source.frame, true);
     const WindowMap to(target.frame);
+    // Both drawn whole and at rest before the drag.
+    EXPECT_TRUE(x->waitForStillPicture(source.frame.united(target.frame)))
+        << "the windows never came to rest";
 
     x->drag(from.tab(1), to.tab(0) + QPoint(40, 0));
     EXPECT_EQ(workspaceWindows().size(), 2u) << "the tab tore off into a window of its own";

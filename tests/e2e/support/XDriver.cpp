@@ -477,21 +477,28 @@ void XDriver::doubleClick(QPoint at) {
 }
 
 void XDriver::drag(QPoint from, QPoint to, unsigned modifiers) {
+    // A hand's pace, which is part of the gesture rather than a wait for
+    // the program: a tab bar animates its tabs by the clock as the pointer
+    // goes, and a drop lands where the animation has put them. Each step is
+    // taken in by the programs before the next.
+    const auto handPace = [this](int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        settle();
+    };
     moveTo(from);
     holdModifiers(modifiers, true);
     press(1);
-    settle();
-    // Small steps, each taken in by the programs before the next: the drag
-    // starts after a few points and the target answers each position.
+    handPace(100);
     constexpr int kSteps = 30;
     for (int step = 1; step <= kSteps; ++step) {
         moveTo(from + (to - from) * step / kSteps);
-        settle();
+        handPace(25);
     }
+    handPace(300);
     moveTo(to + QPoint(1, 1));
     // The source has the target's answer to the last position (a round
     // each way between the two programs) before the drop.
-    settle();
+    handPace(300);
     settle();
     release(1);
     holdModifiers(modifiers, false);
