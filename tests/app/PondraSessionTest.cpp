@@ -16,6 +16,8 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -76,18 +78,70 @@ protected:
 
 } // namespace
 
+// A bundle whose plugin names no maker: the test gain plugin's binary,
+// described without its maintainer.
+void writeMakerlessBundle(const std::filesystem::path& bundle) {
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<http://pondra.invalid/test/gain> a lv2:Plugin ;\n"
+           "    lv2:binary <file://" PONDRA_TEST_LV2_DIR "/pondra-test.lv2/pondra_test_gain.so> ;\n"
+           "    rdfs:seeAlso <gain.ttl> .\n";
+    std::ofstream(bundle / "gain.ttl") << R"(
+@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .
+@prefix doap: <http://usefulinc.com/ns/doap#> .
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix opts: <http://lv2plug.in/ns/ext/options#> .
+@prefix urid: <http://lv2plug.in/ns/ext/urid#> .
+<http://pondra.invalid/test/gain> a lv2:Plugin , lv2:AmplifierPlugin ;
+    doap:name "Makerless Gain" ;
+    lv2:requiredFeature urid:map , opts:options , bufsz:boundedBlockLength ;
+    opts:requiredOption bufsz:maxBlockLength ;
+    lv2:port [ a lv2:InputPort , lv2:ControlPort ; lv2:index 0 ; lv2:symbol "gain" ;
+               lv2:name "Gain" ; lv2:default 0.0 ; lv2:minimum -90.0 ; lv2:maximum 24.0 ] ,
+             [ a lv2:InputPort , lv2:ControlPort ; lv2:index 1 ; lv2:symbol "enabled" ;
+               lv2:name "Enabled" ; lv2:designation lv2:enabled ; lv2:portProperty lv2:toggled ;
+               lv2:default 1 ; lv2:minimum 0 ; lv2:maximum 1 ] ,
+             [ a lv2:OutputPort , lv2:ControlPort ; lv2:index 2 ; lv2:symbol "latency" ;
+               lv2:name "Latency" ; lv2:designation lv2:latency ;
+               lv2:portProperty lv2:reportsLatency , lv2:integer ] ,
+             [ a lv2:InputPort , lv2:AudioPort ; lv2:index 3 ; lv2:symbol "in" ; lv2:name "In" ] ,
+             [ a lv2:OutputPort , lv2:AudioPort ; lv2:index 4 ; lv2:symbol "out" ; lv2:name "Out" ] .
+)";
+}
+
+// On a plugin folder of the test's own, whatever the machine has installed:
+// mda-lv2's plugins, which name their maker, and one that names none.
 TEST_F(PondraSessionTest, AddEffectOffersEveryInstalledPluginUnderItsMaker) {
+    const std::filesystem::path plugins = folder.path().toStdString() + "/lv2";
+    std::filesystem::path mda;
+    for (const char* installed : {"/usr/lib/lv2/mda.lv2", "/usr/local/lib/lv2/mda.lv2"}) {
+        if (std::filesystem::exists(installed)) {
+            mda = installed;
+        }
+    }
+    ASSERT_FALSE(mda.empty()) << "mda-lv2 is not installed (scripts/install-deps installs it)";
+    std::filesystem::create_directories(plugins);
+    std::filesystem::create_directory_symlink(mda, plugins / "mda.lv2");
+    writeMakerlessBundle(plugins / "makerless.lv2");
+    const QByteArray saved = qgetenv("LV2_PATH");
+    qputenv("LV2_PATH", QByteArray::fromStdString(plugins.string()));
+
     start();
     std::map<std::string, std::set<std::string>> installed;
     const auto world = Lv2World::load();
     const EffectCatalogue catalogue(*world);
     for (const EffectComponent& plugin : catalogue.components()) {
-        if (!plugin.maker.empty()) {
-            installed[plugin.maker].insert(plugin.name);
-        }
+        installed[plugin.maker.empty() ? "Unknown" : plugin.maker].insert(plugin.name);
     }
-    ASSERT_FALSE(installed.empty()) << "no LV2 plugin is installed (scripts/install-deps "
-                                       "installs mda-lv2)";
+    if (saved.isNull()) {
+        qunsetenv("LV2_PATH");
+    } else {
+        qputenv("LV2_PATH", saved);
+    }
+    ASSERT_GT(installed.size(), 1u) << "mda-lv2's plugins were not found in " << mda;
+    EXPECT_EQ(installed["Unknown"], std::set<std::string>{"Makerless Gain"});
     EXPECT_EQ(offeredEffects(), installed);
 }
 

@@ -78,7 +78,7 @@ private:
             ASSERT_LT(std::chrono::steady_clock::now(), end) << "the clipboard owner never took it";
             std::this_thread::sleep_for(20ms);
         }
-        x->settle(300ms);
+        x->settle();
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersSlowsNoClickAndItsPasteGivesUpWithinASe
         std::printf("click %d on a cell shown after %lld ms\n", click,
                     static_cast<long long>(shown.count()));
         slowest = std::max(slowest, shown);
-        x->settle(200ms);
+        x->settle();
     }
     EXPECT_LT(slowest, 1s) << "a click took " << slowest.count() << " ms to show";
 
@@ -107,7 +107,15 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersSlowsNoClickAndItsPasteGivesUpWithinASe
     ASSERT_TRUE(menu) << "the Edit menu never opened";
     EXPECT_LT(std::chrono::steady_clock::now() - opened, 1500ms);
     x->key(Keys::Escape);
-    x->settle(300ms);
+    ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == menu->id; }, 5s))
+        << "the Edit menu stayed open";
+
+    // Paste waits for the holder to say what it holds: the program stops
+    // waiting a second (its answer time, by its own clock) after it asked.
+    ASSERT_TRUE(waitUntil([&] {
+        return readTextFile(path("owner.log")).find("asked") != std::string::npos;
+    })) << "the program never asked the clipboard's holder what it holds";
+    std::this_thread::sleep_for(1300ms);
 
     // A paste asks the owner for the cue: it gives up within a second, once.
     x->focus(window);
@@ -122,7 +130,8 @@ TEST_F(Clipboard, AnOwnerThatNeverAnswersSlowsNoClickAndItsPasteGivesUpWithinASe
     EXPECT_LT(toMessage, 2s);
     EXPECT_EQ(otherWindows().size(), 1u);
     ASSERT_TRUE(answer(*alert, Keys::Return));
-    x->settle(1500ms);
+    // A pause shows that no second message follows.
+    std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(otherWindows().empty()) << "a second message followed";
     EXPECT_EQ(linesHolding("did not answer"), 1u) << output();
 }
@@ -152,7 +161,7 @@ TEST_F(Clipboard, AnOversizedCueIsRefusedWithOneMessageAndLeavesNoMemoryBehind) 
     if (alert) {
         ASSERT_TRUE(answer(*alert, Keys::Return));
     }
-    x->settle(500ms);
+    x->settle();
     EXPECT_TRUE(otherWindows().empty()) << "a second message followed";
     // A click still shows at once.
     const WindowMap map(window.frame);
@@ -192,7 +201,8 @@ TEST_F(Clipboard, ACueFromAnotherProgramIsPastedWithoutWaitingOnIt) {
     startOwnerOffering("com.brenmoor.pondra.cue", cue);
     x->focus(window);
     x->key('v', Control);
-    x->settle(1s);
+    // A pause shows that the paste, read off the window's thread, brings no message.
+    std::this_thread::sleep_for(1s);
     EXPECT_TRUE(otherWindows().empty()) << "the paste gave a message: " << output();
     const std::string package = path("Pasted.pondra");
     saveAs(window, package);

@@ -80,7 +80,6 @@ TEST_F(CueStates, CuesASoloCueStopsLoseTheirPlayingMarkAtOnce) {
                 }
 
                 x->key('a');
-                x->settle(500ms);
                 const std::vector<float> heard = recordFor(0.5);
                 for (int cell = 0; cell < 8; ++cell) {
                     EXPECT_TRUE(silentToTheEnd(heard, cell, 40))
@@ -92,7 +91,6 @@ TEST_F(CueStates, CuesASoloCueStopsLoseTheirPlayingMarkAtOnce) {
                 EXPECT_TRUE(shows(8, Mark::Playing));
                 // Its key again stops it for the next round.
                 x->key('a');
-                x->settle(300ms);
             },
             [&] { stopAllAndWait(window); });
     }
@@ -110,7 +108,6 @@ TEST_F(CueStates, PauseAllShowsEachPausedCueWithItsMarkAndTimesAndResumeBringsTh
             recordFor(1.0);
 
             x->key('[');
-            x->settle(500ms);
             const std::vector<float> heard = recordFor(0.5);
             for (int cell = 0; cell < 2; ++cell) {
                 EXPECT_TRUE(silentToTheEnd(heard, cell, 40))
@@ -121,12 +118,11 @@ TEST_F(CueStates, PauseAllShowsEachPausedCueWithItsMarkAndTimesAndResumeBringsTh
             }
             const QImage pausedTimes = x->grab(shown->cellTimes(0));
             EXPECT_GT(CellMarks::changedPixels(stoppedTimes, pausedTimes), 40) << "no time shown";
-            // Held where Resume takes it up.
+            // Held where Resume takes it up: a pause shows the time does not move.
             std::this_thread::sleep_for(500ms);
             EXPECT_EQ(CellMarks::changedPixels(pausedTimes, x->grab(shown->cellTimes(0))), 0);
 
             x->key(']');
-            x->settle(500ms);
             EXPECT_TRUE(soundsToTheEnd(recordFor(0.5), 0, 40));
             EXPECT_TRUE(shows(0, Mark::Playing));
             EXPECT_TRUE(shows(1, Mark::Playing));
@@ -145,7 +141,6 @@ TEST_F(CueStates, MediaDeletedWhileTheShowIsOpenAreFoundAtTheTriggerAndAtTheSave
     // Fired, the first is found missing: nothing plays, the cell says so.
     std::size_t pressed = recordedFrames();
     x->key('1');
-    x->settle(500ms);
     std::vector<float> heard = recordFor(0.5);
     EXPECT_FALSE(sounds(heard, 0, pressed)) << "a deleted file played";
     EXPECT_TRUE(shows(0, Mark::Broken));
@@ -157,11 +152,10 @@ TEST_F(CueStates, MediaDeletedWhileTheShowIsOpenAreFoundAtTheTriggerAndAtTheSave
     EXPECT_FALSE(shows(1, Mark::Broken));
     x->focus(window);
     x->key('s', Control);
-    x->settle(1000ms);
-    EXPECT_TRUE(shows(1, Mark::Broken)) << "the save did not tell of the missing file";
+    EXPECT_TRUE(waitUntil([&] { return shows(1, Mark::Broken); }))
+        << "the save did not tell of the missing file";
     pressed = recordedFrames();
     x->key('2');
-    x->settle(500ms);
     heard = recordFor(0.5);
     EXPECT_FALSE(sounds(heard, 1, pressed));
     EXPECT_FALSE(shows(1, Mark::Playing)) << "a silent cue looks as if it played";
@@ -180,7 +174,6 @@ TEST_F(CueStates, ACueWhoseMediaAreMissingAtOpenLooksBrokenAndItsKeyPlaysNothing
     // closes them.
     if (waitForOtherWindow(5s)) {
         x->click(map->cellName(10));
-        x->settle();
     }
     EXPECT_TRUE(warningsShown());
     showMode(window);
@@ -190,7 +183,6 @@ TEST_F(CueStates, ACueWhoseMediaAreMissingAtOpenLooksBrokenAndItsKeyPlaysNothing
     const std::size_t pressed = recordedFrames();
     x->key('1');
     x->key('2');
-    x->settle(500ms);
     const std::vector<float> heard = recordFor(0.5);
     EXPECT_FALSE(sounds(heard, 0, pressed));
     EXPECT_TRUE(sounds(heard, 1, pressed));
@@ -217,7 +209,6 @@ TEST_F(CueStates, AFileCutOffAfterItsFirstKilobytesIsRefusedWithTheAlertOfAnUnre
 TEST_F(CueStates, TimesRunOnWhileAnAlertIsUp) {
     const TopLevel window = openShow(1, 30.0);
     x->key('1');
-    x->settle(500ms);
     // A save into a "folder" that is a file ends in an alert.
     const std::string notAFolder = path("notes.txt");
     AudioFixtures::writeBytes(notAFolder, "not a folder");
@@ -226,8 +217,8 @@ TEST_F(CueStates, TimesRunOnWhileAnAlertIsUp) {
     ASSERT_TRUE(alert) << "no alert";
 
     const QImage before = x->grab(map->cellTimes(0));
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_GT(CellMarks::changedPixels(before, x->grab(map->cellTimes(0))), 20)
+    EXPECT_TRUE(waitUntil(
+        [&] { return CellMarks::changedPixels(before, x->grab(map->cellTimes(0))) > 20; }, 3s))
         << "the times stood still under the alert";
     x->focus(*alert);
     x->key(Keys::Return);
@@ -245,11 +236,10 @@ TEST_F(CueStates, WithTwoCartsTheCellsOfTheWindowAsItOpensShowTheirTimes) {
     const TopLevel window = launch();
     x->focus(window);
     x->key('t', Control);
-    x->settle(500ms);
     // The second cart is shown, under the tab row.
     const WindowMap tabs(window.frame, true);
     dropFiles({tone("tone0.wav", 0, 8.0), tone("tone1.wav", 1, 8.0)}, tabs.cellCentre(0));
-    x->settle(500ms);
+    x->settle();
     for (int cell = 0; cell < 2; ++cell) {
         const TextContrast::Reading times = TextContrast::measurePixels(
             x->grab(tabs.cellTimes(cell)), QRect(0, 0, tabs.cellTimes(cell).width(), 16));
@@ -258,9 +248,8 @@ TEST_F(CueStates, WithTwoCartsTheCellsOfTheWindowAsItOpensShowTheirTimes) {
     }
     // Played, its times run on.
     x->click(tabs.cellPlayButton(0));
-    x->settle(300ms);
     const QImage before = x->grab(tabs.cellTimes(0));
-    std::this_thread::sleep_for(700ms);
-    EXPECT_GT(CellMarks::changedPixels(before, x->grab(tabs.cellTimes(0))), 20)
+    EXPECT_TRUE(waitUntil(
+        [&] { return CellMarks::changedPixels(before, x->grab(tabs.cellTimes(0))) > 20; }, 3s))
         << "the times stood still";
 }

@@ -1,6 +1,7 @@
 #include "e2e/support/EndToEnd.h"
 #include "e2e/support/Tones.h"
 #include "platform/audiofile/AudioFixtures.h"
+#include "support/CellMarks.h"
 
 #include <fstream>
 
@@ -31,6 +32,17 @@ protected:
         return static_cast<std::size_t>(seconds * Tones::kRate / Tones::kPeriod);
     }
 
+    // Clicks the warnings button once the program shows it, which it does
+    // once it has looked the cues over; `noWarnings` is its place without it.
+    void clickWarningsButton(const WindowMap& map, const QImage& noWarnings) {
+        ASSERT_TRUE(waitUntil([&] {
+            return CellMarks::changedPixels(noWarnings, x->grab(map.warningButtonArea())) > 100;
+        })) << "no warnings button showed";
+        x->click(map.warningButton());
+        // The list slides in, and takes the keys once it is in place.
+        EXPECT_TRUE(x->waitForStillPicture(map.frame())) << "the warnings list never came to rest";
+    }
+
     static constexpr double kSounding = 0.05;
 };
 
@@ -42,9 +54,7 @@ TEST_F(Editing, ACueCopiedAndPastedIntoANewCartPlays) {
     x->key('c', Control);
     // A new cart of its own, shown: keys reach its cues only.
     x->key('t', Control);
-    x->settle(300ms);
     x->key('v', Control);
-    x->settle(300ms);
     const std::size_t pressed = pressOneInShowMode(window);
     const std::vector<float> heard = recordFor(1.0);
     EXPECT_GT(periodsOf(heard, 0, pressed), 100u) << "the pasted cue is silent";
@@ -67,7 +77,6 @@ TEST_F(Editing, AShowSavedWithATwoSecondPanicReopensCleanWithNothingToUndo) {
     ASSERT_TRUE(window) << "edited at opening: " << workspaceWindows().front().title.toStdString();
     x->focus(*window);
     x->key('z', Control);
-    x->settle(300ms);
     EXPECT_TRUE(waitForTitle(QStringLiteral("Fade"), 1s)) << "Ctrl+Z changed the show";
     const std::string again = path("Again.pondra");
     saveAs(*window, again);
@@ -81,10 +90,10 @@ TEST_F(Editing, AShowSavedWithATwoSecondPanicReopensCleanWithNothingToUndo) {
 TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     const TopLevel window = launch();
     const WindowMap single(window.frame);
+    const QImage noWarnings = x->grab(single.warningButtonArea());
     dropFiles({tone("first.wav", 0, 8)}, single.cellCentre(0));
     x->focus(window);
     x->key('t', Control);
-    x->settle(300ms);
     // The tab row shows from the second cart on.
     const WindowMap map(window.frame, true);
     dropFiles({tone("second.wav", 1, 8), tone("third.wav", 2, 8)}, map.cellCentre(0));
@@ -94,11 +103,9 @@ TEST_F(Editing, AWarningPickedAfterTheTabsMovedShowsItsCuesOwnCart) {
     x->drag(map.tab(1), map.tab(0) - QPoint(WindowMap::kTabWidth / 2 - 4, 0));
     x->click(map.tab(1));
 
-    x->click(map.warningButton());
-    x->settle(500ms);
+    clickWarningsButton(map, noWarnings);
     // The first row of the warnings list, picked with the keyboard.
     x->key(Keys::Down);
-    x->settle(300ms);
     const std::size_t pressed = pressOneInShowMode(window);
     const std::vector<float> heard = recordFor(1.0);
     EXPECT_GT(periodsOf(heard, 1, pressed), 100u) << "the warning's cart is not the one shown";
@@ -114,15 +121,17 @@ TEST_F(Editing, ATabDraggedOntoAWindowOfOneCartLandsThere) {
         [&](const TopLevel& w) { return w.id != opened.id && w.title.startsWith("Untitled"); },
         10s);
     ASSERT_TRUE(second) << "no second window";
-    x->settle(500ms);
+    x->settle();
     // Apart, the second in front of the first's lower right.
     const TopLevel source = x->move(opened, {0, 0});
     const TopLevel target = x->move(*second, {320, 324});
     const WindowMap from(source.frame, true);
     const WindowMap to(target.frame);
+    // Both drawn whole and at rest before the drag.
+    EXPECT_TRUE(x->waitForStillPicture(source.frame.united(target.frame)))
+        << "the windows never came to rest";
 
     x->drag(from.tab(1), to.tab(0) + QPoint(40, 0));
-    x->settle(500ms);
     EXPECT_EQ(workspaceWindows().size(), 2u) << "the tab tore off into a window of its own";
     const std::string package = path("Taken.pondra");
     saveAs(target, package);
@@ -153,11 +162,9 @@ TEST_F(Editing, ARightClickKeepsTheSelectedCueOrSelectsTheCellItLandsOn) {
     dropFiles({tone("rain.wav", 0, 2), tone("door.wav", 1, 2)}, map.cellCentre(0));
     selectCell(map, 0);
     x->click(map.cellName(0), NoModifier, 3);
-    x->settle(300ms);
     x->key(Keys::Escape);
     editText(map.nameField(), "Kept");
     x->click(map.cellName(1), NoModifier, 3);
-    x->settle(300ms);
     x->key(Keys::Escape);
     editText(map.nameField(), "Chosen");
 
@@ -180,7 +187,7 @@ TEST_F(Editing, ADropImportsUpToTheFirstUnreadableFileWhichOneAlertNames) {
     ASSERT_TRUE(alert) << "no alert";
     EXPECT_EQ(otherWindows().size(), 1u);
     ASSERT_TRUE(answer(*alert, Keys::Return));
-    x->settle(500ms);
+    x->settle();
 
     const std::string package = path("Dropped.pondra");
     saveAs(window, package);
@@ -192,17 +199,17 @@ TEST_F(Editing, ADropImportsUpToTheFirstUnreadableFileWhichOneAlertNames) {
 TEST_F(Editing, ToggleInspectorBringsTheCueInspectorBackOnceTheWarningsAreGone) {
     const TopLevel window = launch();
     const WindowMap map(window.frame);
+    const QImage noWarnings = x->grab(map.warningButtonArea());
     dropFiles({tone("rain.wav", 0, 2), tone("door.wav", 1, 2)}, map.cellCentre(0));
     // Both cues on key 1, and the warnings list in the inspector's place.
     setHotKey(map, 1, '1');
-    x->click(map.warningButton());
-    x->settle(500ms);
+    clickWarningsButton(map, noWarnings);
     // The clash undone: no warning is left, and the list's button goes.
     x->focus(window);
     x->key('z', Control);
-    x->settle(500ms);
     x->key('i', Control);
-    x->settle(300ms);
+    // The cue inspector slides in, and takes clicks once it is in place.
+    EXPECT_TRUE(x->waitForStillPicture(map.frame())) << "the inspector never came to rest";
     selectCell(map, 1);
     editText(map.nameField(), "Back");
 
@@ -239,28 +246,25 @@ TEST_F(Editing, AfterRevertToSavedTheWindowKeepsItsPlaceAndItsTabsStillDrag) {
     const TopLevel opened = launch();
     x->focus(opened);
     x->key('t', Control);
-    x->settle(300ms);
     saveAs(opened, path("Tabs.pondra"));
     const TopLevel moved = x->move(opened, {120, 60});
 
     // File > Revert to Saved, and Revert in its question.
-    x->focus(moved);
-    x->key('f', Alt);
-    x->settle(300ms);
-    x->key('r');
+    ASSERT_TRUE(menuEntry(moved, 'f', 'r')) << "no File menu";
     const auto question = waitForOtherWindow();
     ASSERT_TRUE(question) << "no question";
     ASSERT_TRUE(answer(*question, Keys::Return));
     const auto reverted = x->waitForWindow(
         [&](const TopLevel& w) { return w.id != moved.id && w.title.startsWith("Tabs"); }, 10s);
     ASSERT_TRUE(reverted) << "no reverted window";
-    // A new window: drawn and answering before it is dragged in.
+    // A new window: placed, drawn whole and answering before it is dragged in.
     x->focus(*reverted);
-    x->settle(1500ms);
-    EXPECT_EQ(reverted->frame, moved.frame) << "the reverted window left its place";
+    EXPECT_TRUE(x->waitForStillPicture(moved.frame)) << "the reverted window never came to rest";
+    const TopLevel placed = x->current(*reverted).value_or(*reverted);
+    EXPECT_EQ(placed.frame, moved.frame) << "the reverted window left its place";
 
     // The second tab dragged to the front: the show is edited.
-    const WindowMap map(reverted->frame, true);
+    const WindowMap map(placed.frame, true);
     x->drag(map.tab(1), map.tab(0) - QPoint(WindowMap::kTabWidth / 2 - 4, 0));
     EXPECT_TRUE(waitForTitle(QStringLiteral("Tabs*"), 3s)) << "the tab did not move";
 }

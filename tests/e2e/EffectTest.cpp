@@ -26,7 +26,6 @@ protected:
             open.push_back(window.id);
         }
         x->click(map.addEffectButton());
-        x->settle(300ms);
         x->key(Keys::Down);
         x->key(Keys::Right);
         for (int i = 0; i < 19; ++i) {
@@ -39,7 +38,7 @@ protected:
                        std::find(open.begin(), open.end(), w.id) == open.end();
             },
             10s);
-        x->settle(300ms);
+        x->settle();
         return editor;
     }
 
@@ -74,7 +73,6 @@ protected:
         result.dry =
             Tones::amplitude(heard, (dryOnset + 4) * Tones::kPeriod, 8 * Tones::kPeriod, frequency);
         x->key('1');
-        x->settle(300ms);
 
         const auto editor = addRingMod(map);
         if (!editor) {

@@ -116,7 +116,7 @@ TEST_F(HungJackServer, AServerStoppedMidShowHoldsUpNoCueDeleteNoWindowCloseAndNo
         [&](const TopLevel& w) { return w.id != window.id && w.title.startsWith("Untitled"); },
         10s);
     ASSERT_TRUE(second) << "no second window";
-    x->settle(500ms);
+    x->settle();
     // Over the first one's lower right, clear of its first cells; on JACK,
     // the default output here.
     const TopLevel other = x->move(*second, {360, 360});
@@ -132,9 +132,9 @@ TEST_F(HungJackServer, AServerStoppedMidShowHoldsUpNoCueDeleteNoWindowCloseAndNo
     recorder.reset();
 
     jack->suspend();
-    x->settle(300ms);
+    x->settle();
     selectCell(map, 1);
-    x->settle(300ms);
+    x->settle();
     const QImage filled = x->grab(map.cell(1));
     x->key(Keys::Delete);
     const auto deleted = untilChanged(map.cell(1), filled, 10s);
@@ -176,13 +176,9 @@ TEST_F(HungJackServer, RevertToSavedWithTheServerStoppedBringsTheShowBack) {
     saveAs(opened, path("Stopped.pondra"));
     x->focus(opened);
     x->key('t', Control);
-    x->settle(300ms);
 
     jack->suspend();
-    x->focus(opened);
-    x->key('f', Alt);
-    x->settle(300ms);
-    x->key('r');
+    ASSERT_TRUE(menuEntry(opened, 'f', 'r')) << "no File menu";
     const auto question = waitForOtherWindow();
     ASSERT_TRUE(question) << "no question";
     const auto reverting = Clock::now();

@@ -30,11 +30,18 @@ TEST_F(JackServer, AServerKilledWhileACuePlaysIsToldAndTheShowPlaysOnWhenOneIsBa
     ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == alert->id; }, 5s));
 
     // A server under the same name, which the program finds within a
-    // second: chosen again, it takes the cue that played on meanwhile.
+    // second: chosen again, it takes the cue that played on meanwhile. Until
+    // the program lists it, choosing it finds nothing.
     ASSERT_TRUE(jack->start());
-    std::this_thread::sleep_for(2500ms);
-    chooseJackOutput(window);
-    record();
+    recorder = std::make_unique<JackRecorder>(jack->name(), 60 * kJackRate);
+    ASSERT_TRUE(recorder->valid()) << "the recorder could not reach the server";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            chooseJackOutput(window);
+            return waitUntil([&] { return recorder->listenToPondra(); }, 1s);
+        },
+        15s))
+        << "the program never played into the server that came back";
     measure([&] {
         heard = recordFor(1.0);
         const std::size_t last = heard.size() / Tones::kPeriod;
@@ -65,8 +72,8 @@ TEST_F(JackServer, AServerBackWhileItsAlertIsUpIsTakenBackAtOnceAndTheCueMeanwhi
     // The cue goes on where the show goes on: its time is no picture of the moment the
     // server went.
     const QImage times = x->grab(shown.cellTimes(0));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(CellMarks::changedPixels(times, x->grab(shown.cellTimes(0))), 20)
+    EXPECT_TRUE(waitUntil(
+        [&] { return CellMarks::changedPixels(times, x->grab(shown.cellTimes(0))) > 20; }, 3s))
         << "the playing cue's time stands still";
     EXPECT_TRUE(CellMarks::has(x->grab(shown.cellStatus(0)), CellMarks::Mark::Playing));
 

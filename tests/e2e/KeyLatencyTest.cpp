@@ -1,6 +1,7 @@
 #include "e2e/support/EndToEnd.h"
 #include "e2e/support/Tones.h"
 #include "platform/audiofile/AudioFixtures.h"
+#include "support/CellMarks.h"
 
 #include <sndfile.h>
 
@@ -24,20 +25,22 @@ protected:
         files.push_back(sine("a200.wav", 0, 0.15, 0.3f));
         const TopLevel window = launch();
         // Edit > Grid Size..., then the largest size, at the sheet's bottom right.
-        x->focus(window);
-        x->key('e', Alt);
-        x->key('g');
+        EXPECT_TRUE(menuEntry(window, 'e', 'g')) << "no Edit menu";
         const std::optional<TopLevel> sheet = waitForOtherWindow();
         EXPECT_TRUE(sheet.has_value()) << "no grid size sheet";
         if (!sheet) {
             return window;
         }
         x->click(sheet->frame.bottomRight() - kLargestSizeFromCorner);
-        x->settle();
         const WindowMap map(window.frame, false, 5, 5);
+        const QImage empty = x->grab(map.cell(kPlaying));
         dropFiles(files, map.cellCentre(0));
-        // The import checks each file through before its cue takes its cell.
-        x->settle(2s);
+        // The import checks each file through before its cue takes its cell;
+        // the last file's cell shows it last.
+        EXPECT_TRUE(waitUntil(
+            [&] { return CellMarks::changedPixels(empty, x->grab(map.cell(kPlaying))) > 100; },
+            30s))
+            << "the last file never took its cell";
         showMode(window);
         return window;
     }

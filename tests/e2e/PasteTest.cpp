@@ -1,6 +1,7 @@
 #include "e2e/support/EndToEnd.h"
 #include "e2e/support/Tones.h"
 #include "platform/audiofile/AudioFixtures.h"
+#include "support/CellMarks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -61,16 +62,19 @@ TEST_F(Paste, ALongFileIsCopiedWhileTheWindowGoesOnAnsweringItsKeys) {
     const auto other = x->waitForWindow(
         [&](const TopLevel& w) { return w.id != show.id && isWorkspaceWindow(w); }, 20s);
     ASSERT_TRUE(other) << "no second window";
-    x->settle(500ms);
+    x->settle();
     const WindowMap otherMap(other->frame);
     dropFiles({longFile}, otherMap.cellCentre(0));
     ASSERT_EQ(waitForCopy("long.wav", "long.wav", longSize, 120s), longSize)
         << "the long file was never imported";
-    x->settle(500ms);
+    x->settle();
     selectCell(otherMap, 0);
     x->key('c', Control);
 
     // Pasted into the show, whose media do not hold it: it is copied again.
+    // In front, so that its cells can be seen.
+    x->raise(show);
+    const QImage emptySlot = x->grab(showMap.cell(1));
     x->focus(show);
     x->key('v', Control);
     const auto folder = [&] { return mediaFolderHolding("tone.wav"); };
@@ -92,7 +96,9 @@ TEST_F(Paste, ALongFileIsCopiedWhileTheWindowGoesOnAnsweringItsKeys) {
 
     // The paste ends in the next empty slot, its media the show's own.
     ASSERT_EQ(waitForCopy("tone.wav", "long.wav", longSize, 120s), longSize);
-    x->settle(1s);
+    EXPECT_TRUE(waitUntil([&] {
+        return CellMarks::changedPixels(emptySlot, x->grab(showMap.cell(1))) > 100;
+    })) << "the pasted cue never took its slot";
     const std::string package = path("Pasted.pondra");
     saveAs(show, package);
     const auto cues = cuesOf(readDocument(package));

@@ -14,6 +14,9 @@
 class PipeWire : public EndToEnd {
 protected:
     bool usesJackServer() const override { return false; }
+    // ALSA's "default" is the road into the case's daemon; the case picks
+    // each output by name.
+    bool hidesAlsaDevices() const override { return false; }
 
     void SetUp() override {
         const auto missing = PipeWireServer::missingPackages();
@@ -65,10 +68,10 @@ protected:
     void expectTheCueHeard(const TopLevel& window, const char* road) {
         server->record(path(std::string(road) + ".wav"));
         // pw-record's stream is linked to the sink's monitor first.
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(server->waitForRecorded(0.1, 10s)) << "pw-record records nothing";
         x->focus(window);
         x->key('1');
-        std::this_thread::sleep_for(3s);
+        ASSERT_TRUE(server->waitForRecorded(3.0, 20s)) << "pw-record stopped recording";
         const std::vector<float> frames = server->stopRecording();
         ASSERT_FALSE(frames.empty()) << "pw-record wrote nothing";
         std::vector<float> left;

@@ -82,7 +82,6 @@ TEST_F(ShowMode, PauseAllThenResumeAllBringBackTheCuesThatPlayed) {
         [&] {
             playOneAndTwo();
             x->key('[');
-            x->settle(300ms);
             std::vector<float> heard = recordFor(0.5);
             const std::size_t paused = heard.size() / Tones::kPeriod - 40;
             for (int n = 0; n < 3; ++n) {
@@ -90,7 +89,6 @@ TEST_F(ShowMode, PauseAllThenResumeAllBringBackTheCuesThatPlayed) {
             }
 
             x->key(']');
-            x->settle(300ms);
             heard = recordFor(0.5);
             const std::size_t resumed = heard.size() / Tones::kPeriod - 40;
             EXPECT_TRUE(sounds(heard, 0, resumed, 40));
@@ -110,7 +108,6 @@ TEST_F(ShowMode, ASoloCueSilencesTheOthers) {
         [&] {
             playOneAndTwo();
             x->key('3');
-            x->settle(300ms);
             const std::vector<float> heard = recordFor(0.5);
             const std::size_t solo = heard.size() / Tones::kPeriod - 40;
             EXPECT_TRUE(silent(heard, 0, solo, 40));

@@ -1,7 +1,7 @@
 // Another X client that takes the CLIPBOARD selection and never answers a
 // request for it, as a program that hangs with something copied does. It
-// prints "owning" once the selection is its own and runs until it is killed
-// (or, at the latest, after two minutes).
+// prints "owning" once the selection is its own, "asked" at each request it
+// drops, and runs until it is killed (or, at the latest, after two minutes).
 //
 //     e2e_silent_clipboard_owner
 
@@ -48,6 +48,10 @@ int main() {
     pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
     while (std::chrono::steady_clock::now() < end && !xcb_connection_has_error(connection)) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                std::printf("asked\n");
+                std::fflush(stdout);
+            }
             std::free(event);
         }
         ::poll(&descriptor, 1, 200);

@@ -110,7 +110,9 @@ TEST_F(Transport, AHoldCueSoundsWhileItsKeyIsDownPastTheKeyboardsRepeatAndStopsA
             [&] {
                 const std::size_t pressed = recordedFrames();
                 x->keyDown('1');
-                std::this_thread::sleep_for(1600ms);
+                // Held while the server plays 1.6 s.
+                ASSERT_TRUE(recorder->waitForFrames(pressed + 16 * kJackRate / 10))
+                    << "the recording stopped";
                 const std::size_t released = recordedFrames();
                 x->keyUp('1');
                 const std::vector<float> heard = recordFor(0.5);
@@ -279,8 +281,10 @@ TEST_F(Transport, EveryCueOfOneKeyStartsInTheSamePeriodPressAfterPress) {
         std::vector<float> heard;
         const std::size_t onset = fire('1', 0.3, heard);
         ASSERT_NE(onset, npos) << "press " << press << " played nothing";
+        // From the period before the batch's, where the recording has one.
+        const std::size_t lookFrom = onset >= Tones::kPeriod ? onset - Tones::kPeriod : 0;
         for (int n = 0; n < kCues; ++n) {
-            EXPECT_EQ(Tones::onsetPeriod(heard, Tones::frequency(n), 0.02, onset - Tones::kPeriod),
+            EXPECT_EQ(Tones::onsetPeriod(heard, Tones::frequency(n), 0.02, lookFrom),
                       onset / Tones::kPeriod)
                 << "press " << press << ": the cue of tone " << n << " started apart";
         }

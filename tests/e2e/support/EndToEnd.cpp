@@ -42,6 +42,10 @@ void EndToEnd::SetUp() {
         ASSERT_EQ(mkdir(path(sub).c_str(), 0700), 0) << sub;
     }
     _outputPath = path("pondra.log");
+    // An ALSA configuration that defines no PCM: no card opens and there is
+    // no "default".
+    std::ofstream(path("alsa.conf")) << "# No ALSA device: the case plays where it leads the "
+                                        "program.\n";
 
     display = std::make_unique<XvfbDisplay>(screenSize());
     ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
@@ -192,6 +196,9 @@ std::map<std::string, std::string> EndToEnd::programEnvironment() const {
     for (const auto& [name, value] : extraEnvironment) {
         environment.insert_or_assign(name, value);
     }
+    if (hidesAlsaDevices()) {
+        environment.insert({"ALSA_CONFIG_PATH", path("alsa.conf")});
+    }
     return environment;
 }
 
@@ -203,9 +210,9 @@ TopLevel EndToEnd::launch(const std::vector<std::string>& arguments) {
         ADD_FAILURE() << "no workspace window showed; the program printed:\n" << output();
         return {};
     }
-    // Drawn and answering before the case goes on.
-    x->settle(500ms);
-    return *window;
+    // Drawn, placed and answering before the case goes on.
+    x->settle();
+    return x->current(*window).value_or(*window);
 }
 
 void EndToEnd::start(const std::vector<std::string>& arguments) {
@@ -230,8 +237,8 @@ TopLevel EndToEnd::launchAnother(const std::vector<std::string>& arguments,
                       << readTextFile(path(outputName));
         return {};
     }
-    x->settle(500ms);
-    return *window;
+    x->settle();
+    return x->current(*window).value_or(*window);
 }
 
 bool EndToEnd::ours(const TopLevel& window) const {
@@ -273,10 +280,29 @@ std::optional<TopLevel> EndToEnd::waitForOtherWindow(std::chrono::milliseconds l
             return ours(w) && !isWorkspaceWindow(w) && w.frame.width() > 1;
         },
         limit);
-    if (window) {
-        x->settle(300ms);
+    if (!window) {
+        return window;
     }
-    return window;
+    // Where the program has put it, once it has: a window is mapped first
+    // and placed beside its parent after; a sheet slides in.
+    x->settle();
+    const auto placed = x->current(*window);
+    if (placed) {
+        EXPECT_TRUE(x->waitForStillPicture(placed->frame))
+            << "the window \"" << placed->title.toStdString() << "\" never came to rest";
+    }
+    return placed;
+}
+
+bool EndToEnd::menuEntry(const TopLevel& window, char menu, char entry) {
+    x->focus(window);
+    x->key(static_cast<unsigned char>(menu), Alt);
+    const auto shown = waitForOtherWindow();
+    if (!shown) {
+        return false;
+    }
+    x->key(static_cast<unsigned char>(entry));
+    return x->waitUntilGone([&](const TopLevel& w) { return w.id == shown->id; }, 5s);
 }
 
 bool EndToEnd::answer(const TopLevel& alert, std::uint32_t key) {
@@ -290,6 +316,17 @@ std::optional<TopLevel> EndToEnd::waitForTitle(const QString& title,
     return x->waitForWindow(
         [&](const TopLevel& w) { return isWorkspaceWindow(w) && w.title == title + kWindowSuffix; },
         limit);
+}
+
+bool EndToEnd::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 std::string EndToEnd::output() const {
@@ -310,7 +347,7 @@ bool EndToEnd::waitForOutput(const std::string& text, std::chrono::milliseconds 
 std::optional<ChildProcess::Exit> EndToEnd::quit(const TopLevel& window,
                                                  std::chrono::milliseconds limit) {
     x->focus(window);
-    x->key('q', Control);
+    x->sendKey('q', Control);
     return program->waitForExit(limit);
 }
 
@@ -326,10 +363,10 @@ void EndToEnd::dropFiles(const std::vector<std::string>& files, QPoint target) {
     const auto window = x->waitForWindow(
         [](const TopLevel& w) { return w.title == QLatin1String("Pondra e2e drag source"); }, 20s);
     ASSERT_TRUE(window) << "the drag source never showed";
-    x->settle(300ms);
+    x->settle();
     x->drag(window->frame.center(), target);
     ASSERT_TRUE(source.waitForExit(20s)) << "the drag never ended";
-    x->settle(300ms);
+    x->settle();
 }
 
 void EndToEnd::answerPanel(const TopLevel& window, char shortcut, unsigned modifiers,
@@ -365,7 +402,7 @@ void EndToEnd::saveAs(const TopLevel& window, const std::string& package) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "the save never ended";
         std::this_thread::sleep_for(50ms);
     }
-    x->settle(300ms);
+    x->settle();
 }
 
 nlohmann::json EndToEnd::readDocument(const std::string& package) {
@@ -390,10 +427,8 @@ void EndToEnd::chooseOutput(const TopLevel& window, const std::string& name) {
     const WindowMap map(window.frame);
     x->focus(window);
     x->click(map.outputPopUp());
-    x->settle(300ms);
     x->type(name);
     x->key(Keys::Return);
-    x->settle(500ms);
 }
 
 void EndToEnd::chooseJackOutput(const TopLevel& window) {
@@ -460,7 +495,6 @@ void EndToEnd::editText(QPoint field, const std::string& text) {
     x->key('a', Control);
     x->type(text);
     x->key(Keys::Return);
-    x->settle();
 }
 
 void EndToEnd::setHotKey(const WindowMap& map, int index, char key) {
@@ -472,12 +506,10 @@ void EndToEnd::setHotKey(const WindowMap& map, int index, char key) {
 
 void EndToEnd::contextMenuEntry(const WindowMap& map, int index, int entry) {
     x->click(map.cellName(index), NoModifier, 3);
-    x->settle(300ms);
     for (int down = 0; down <= entry; ++down) {
         x->key(Keys::Down);
     }
     x->key(Keys::Return);
-    x->settle();
 }
 
 void EndToEnd::stopAllAndWait(const TopLevel& window) {
@@ -499,11 +531,9 @@ void EndToEnd::stopAllAndWait(const TopLevel& window) {
 void EndToEnd::showMode(const TopLevel& window) {
     x->focus(window);
     x->key('r', Control);
-    x->settle(300ms);
 }
 
 void EndToEnd::editMode(const TopLevel& window) {
     x->focus(window);
     x->key('e', Control);
-    x->settle(300ms);
 }

@@ -41,6 +41,10 @@ protected:
     virtual std::string screenSize() const { return "1280x1024"; }
     // How that server runs: synchronously, so that every frame of a recording counts.
     virtual JackTestServer::Mode jackMode() const { return JackTestServer::Mode::Synchronous; }
+    // Whether the program sees no ALSA device at all, so that it plays only
+    // where the case leads it (its JACK server) and never into the machine's
+    // sound card, whatever ALSA's "default" is there.
+    virtual bool hidesAlsaDevices() const { return true; }
     // HOME and the XDG folders of the case, as the program gets them.
     std::map<std::string, std::string> homeEnvironment() const;
 
@@ -67,11 +71,17 @@ protected:
     std::vector<TopLevel> workspaceWindows();
     std::vector<TopLevel> otherWindows();
     std::optional<TopLevel> waitForOtherWindow(std::chrono::milliseconds limit = 10s);
+    // Picks an entry of a menu of the window's menu bar by their keys (Alt+F,
+    // then R), once the menu shows; false when it never showed or stayed.
+    bool menuEntry(const TopLevel& window, char menu, char entry);
     // Answers an alert or panel with a key; false when it stays on screen.
     bool answer(const TopLevel& alert, std::uint32_t key);
     // The workspace window with this title, once it shows.
     std::optional<TopLevel> waitForTitle(const QString& title,
                                          std::chrono::milliseconds limit = 10s);
+    // Polls until `condition` holds; false when it still does not after `limit`.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds limit = 10s);
     // What the program has written to stdout and stderr.
     std::string output() const;
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s) const;

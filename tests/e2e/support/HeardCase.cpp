@@ -33,10 +33,10 @@ std::size_t HeardCase::fire(const std::function<void()>& trigger, double seconds
 }
 
 std::optional<TopLevel> HeardCase::editSheet(const TopLevel& window, char entry) {
-    x->focus(window);
-    x->key('e', Alt);
-    x->settle(200ms);
-    x->key(static_cast<unsigned char>(entry));
+    if (!menuEntry(window, 'e', entry)) {
+        ADD_FAILURE() << "no Edit menu";
+        return std::nullopt;
+    }
     return waitForOtherWindow();
 }
 
@@ -45,7 +45,6 @@ void HeardCase::retype(QPoint field, const std::string& text) {
     x->key('a', Control);
     x->type(text);
     x->key(Keys::Tab);
-    x->settle();
 }
 
 std::optional<QPoint> HeardCase::masterVolume(const TopLevel& window, double fraction) {

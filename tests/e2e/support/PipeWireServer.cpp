@@ -217,6 +217,25 @@ void PipeWireServer::record(const std::string& file) {
         daemonEnvironment(), _folder + "/pw-record.log");
 }
 
+bool PipeWireServer::waitForRecorded(double seconds, std::chrono::milliseconds limit) {
+    // pw-record writes its frames as they come: stereo 32-bit float.
+    const auto bytes = [&] {
+        std::error_code absent;
+        const auto size = std::filesystem::file_size(_recording, absent);
+        return absent ? std::uintmax_t{0} : size;
+    };
+    const std::uintmax_t wanted =
+        bytes() + static_cast<std::uintmax_t>(seconds * kRate) * 2 * sizeof(float);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (bytes() < wanted) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 std::vector<float> PipeWireServer::stopRecording() {
     if (!_recorder) {
         return {};

@@ -2,6 +2,7 @@
 
 #include "e2e/support/ChildProcess.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
 
     // Starts recording what reaches the sink, into a WAV file of 32-bit float.
     void record(const std::string& file);
+    // Waits until the recording has grown by `seconds` of frames from now;
+    // false when it has not within `limit`.
+    bool waitForRecorded(double seconds, std::chrono::milliseconds limit);
     // Ends the recording; its frames, interleaved stereo, or none when it
     // wrote nothing readable.
     std::vector<float> stopRecording();

@@ -1,11 +1,16 @@
 #include "e2e/support/XDriver.h"
 
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -28,8 +33,11 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-void pause(std::chrono::milliseconds how) {
-    std::this_thread::sleep_for(how);
+// How often a wait looks again at what it waits for.
+constexpr auto kPoll = std::chrono::milliseconds(10);
+
+bool before(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::steady_clock::now() < deadline;
 }
 
 } // namespace
@@ -43,6 +51,9 @@ XDriver::XDriver(const std::string& display) {
     }
     const xcb_setup_t* setup = xcb_get_setup(_connection);
     _root = xcb_setup_roots_iterator(setup).data->root;
+    // Programs answer a ping on the root window, to those who listen there.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(_connection, _root, XCB_CW_EVENT_MASK, &mask);
     _firstKeyCode = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Freed<xcb_get_keyboard_mapping_reply_t> mapping{xcb_get_keyboard_mapping_reply(
@@ -129,6 +140,15 @@ std::vector<TopLevel> XDriver::topLevels(bool mappedOnly) {
     return found;
 }
 
+std::optional<TopLevel> XDriver::current(const TopLevel& window) {
+    for (const TopLevel& now : windows()) {
+        if (now.id == window.id) {
+            return now;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<TopLevel> XDriver::waitForWindow(const std::function<bool(const TopLevel&)>& matches,
                                                std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -138,8 +158,8 @@ std::optional<TopLevel> XDriver::waitForWindow(const std::function<bool(const To
                 return window;
             }
         }
-        pause(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
+        std::this_thread::sleep_for(kPoll);
+    } while (before(end));
     return std::nullopt;
 }
 
@@ -154,9 +174,136 @@ bool XDriver::waitUntilGone(const std::function<bool(const TopLevel&)>& matches,
         if (!any) {
             return true;
         }
-        pause(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
+        std::this_thread::sleep_for(kPoll);
+    } while (before(end));
     return false;
+}
+
+bool XDriver::answersPings(std::uint32_t window) {
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        _connection,
+        xcb_get_property(_connection, 0, window, atom(_connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM,
+                         0, 32),
+        nullptr)};
+    if (!reply || reply->format != 32) {
+        return false;
+    }
+    const auto* protocols = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.reply));
+    const int count = xcb_get_property_value_length(reply.reply) / 4;
+    return std::find(protocols, protocols + count, atom(_connection, "_NET_WM_PING")) !=
+           protocols + count;
+}
+
+void XDriver::ping(std::uint32_t window, std::uint32_t serial) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(_connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(_connection, "_NET_WM_PING");
+    // The timestamp's place carries the round, which the answer keeps.
+    event.data.data32[1] = serial;
+    event.data.data32[2] = window;
+    xcb_send_event(_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+}
+
+bool XDriver::pingRound(std::chrono::steady_clock::time_point deadline) {
+    const std::uint32_t serial = ++_pings;
+    const xcb_atom_t protocols = atom(_connection, "WM_PROTOCOLS");
+    const xcb_atom_t pingAtom = atom(_connection, "_NET_WM_PING");
+    // By process: any of a program's windows answers for its GUI thread.
+    std::map<std::int32_t, std::set<std::uint32_t>> waiting;
+    auto askAgain = [&] {
+        std::map<std::int32_t, std::set<std::uint32_t>> shown;
+        for (const TopLevel& window : windows()) {
+            if (window.pid > 0 && answersPings(window.id)) {
+                shown[window.pid].insert(window.id);
+            }
+        }
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const auto now = shown.find(it->first);
+            const bool stillShown =
+                now != shown.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                  [&](auto id) { return now->second.count(id); });
+            if (now == shown.end()) {
+                it = waiting.erase(it); // the program has no window left to answer
+            } else {
+                if (!stillShown) {
+                    // The windows it was asked through went meanwhile.
+                    for (const std::uint32_t id : now->second) {
+                        ping(id, serial);
+                    }
+                    it->second = now->second;
+                }
+                ++it;
+            }
+        }
+        xcb_flush(_connection);
+    };
+    for (const TopLevel& window : windows()) {
+        if (window.pid > 0 && answersPings(window.id) &&
+            waiting[window.pid].insert(window.id).second) {
+            ping(window.id, serial);
+        }
+    }
+    xcb_flush(_connection);
+    auto lookedAgain = std::chrono::steady_clock::now();
+    while (!waiting.empty()) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(_connection)) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == protocols &&
+                message->data.data32[0] == pingAtom && message->data.data32[1] == serial) {
+                std::erase_if(waiting, [&](const auto& program) {
+                    return program.second.count(message->data.data32[2]) > 0;
+                });
+            }
+            std::free(event);
+        }
+        if (waiting.empty()) {
+            break;
+        }
+        if (!before(deadline) || xcb_connection_has_error(_connection)) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - lookedAgain > std::chrono::milliseconds(100)) {
+            askAgain();
+            lookedAgain = std::chrono::steady_clock::now();
+        }
+        pollfd readable{xcb_get_file_descriptor(_connection), POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(kPoll.count()));
+    }
+    return true;
+}
+
+bool XDriver::waitUntilHandled(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // The first answer comes as the program reads the events; what they set
+    // off (a key's handling, work posted by it) is done by the second.
+    return pingRound(deadline) && pingRound(deadline);
+}
+
+void XDriver::settle() {
+    EXPECT_TRUE(waitUntilHandled())
+        << "a program on the screen did not handle the input sent to it within 10 s";
+}
+
+std::optional<QRect> XDriver::geometry(std::uint32_t window) {
+    Freed<xcb_get_geometry_reply_t> reply{
+        xcb_get_geometry_reply(_connection, xcb_get_geometry(_connection, window), nullptr)};
+    if (!reply) {
+        return std::nullopt;
+    }
+    return QRect(reply->x, reply->y, reply->width, reply->height);
+}
+
+std::optional<std::uint32_t> XDriver::inputFocus() {
+    Freed<xcb_get_input_focus_reply_t> reply{
+        xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr)};
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->focus;
 }
 
 QImage XDriver::grab(const QRect& area) {
@@ -182,7 +329,44 @@ QImage XDriver::grab(const QRect& area) {
 }
 
 void XDriver::focus(const TopLevel& window) {
-    xcb_set_input_focus(_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window.id, XCB_CURRENT_TIME);
+    // A window takes the focus only once it is viewable.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inputFocus() != window.id) {
+        if (!before(end)) {
+            ADD_FAILURE() << "window 0x" << std::hex << window.id << std::dec << " \""
+                          << window.title.toStdString() << "\" never took the keyboard";
+            return;
+        }
+        xcb_set_input_focus(_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window.id, XCB_CURRENT_TIME);
+        if (inputFocus() != window.id) {
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+    settle();
+}
+
+bool XDriver::waitForStillPicture(const QRect& area, std::chrono::milliseconds quiet,
+                                  std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    QImage last = grab(area);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < quiet) {
+        if (!before(end)) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+        QImage now = grab(area);
+        if (now != last) {
+            last = std::move(now);
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return true;
+}
+
+void XDriver::raise(const TopLevel& window) {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(_connection, window.id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     settle();
 }
 
@@ -204,7 +388,15 @@ TopLevel XDriver::move(const TopLevel& window, QPoint topLeft) {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(topLeft.x()),
                                     static_cast<std::uint32_t>(topLeft.y())};
     xcb_configure_window(_connection, window.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    settle(std::chrono::milliseconds(300));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<QRect> now;
+    while ((now = geometry(window.id)) && now->topLeft() != topLeft && before(end)) {
+        std::this_thread::sleep_for(kPoll);
+    }
+    EXPECT_TRUE(now && now->topLeft() == topLeft)
+        << "window \"" << window.title.toStdString() << "\" did not move";
+    // The program has heard where its window now is.
+    settle();
     TopLevel moved = window;
     moved.frame.moveTopLeft(topLeft);
     return moved;
@@ -250,47 +442,67 @@ void XDriver::holdModifiers(unsigned modifiers, bool down) {
 }
 
 void XDriver::click(QPoint at, unsigned modifiers, int button) {
+    // Two clicks at one place within the double-click time (Qt's 400 ms)
+    // are a double click to the program: a second single click waits that
+    // time out, as a user's would.
+    constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+    if (button == _lastClickButton && (at - _lastClickAt).manhattanLength() <= 10) {
+        std::this_thread::sleep_until(_lastClickTime + kDoubleClickTime);
+    }
     moveTo(at);
-    pause(std::chrono::milliseconds(30));
     holdModifiers(modifiers, true);
+    // The release follows once the press is taken in, as a hand's does: a
+    // press that opens a pop-up has its release go to the pop-up.
     press(button);
-    pause(std::chrono::milliseconds(30));
+    settle();
     release(button);
     holdModifiers(modifiers, false);
+    _lastClickAt = at;
+    _lastClickButton = button;
+    _lastClickTime = std::chrono::steady_clock::now();
     settle();
 }
 
 void XDriver::doubleClick(QPoint at) {
     moveTo(at);
-    pause(std::chrono::milliseconds(30));
     for (int i = 0; i < 2; ++i) {
         press(1);
-        pause(std::chrono::milliseconds(20));
+        settle();
         release(1);
-        pause(std::chrono::milliseconds(40));
+        settle();
     }
-    settle();
+    _lastClickAt = at;
+    _lastClickButton = 1;
+    _lastClickTime = std::chrono::steady_clock::now();
 }
 
 void XDriver::drag(QPoint from, QPoint to, unsigned modifiers) {
+    // A hand's pace, which is part of the gesture rather than a wait for
+    // the program: a tab bar animates its tabs by the clock as the pointer
+    // goes, and a drop lands where the animation has put them. Each step is
+    // taken in by the programs before the next.
+    const auto handPace = [this](int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        settle();
+    };
     moveTo(from);
-    pause(std::chrono::milliseconds(50));
     holdModifiers(modifiers, true);
     press(1);
-    pause(std::chrono::milliseconds(100));
-    // Small steps at a hand's pace: the drag starts after a few points and
-    // the target answers each position before the drop.
+    handPace(100);
     constexpr int kSteps = 30;
     for (int step = 1; step <= kSteps; ++step) {
         moveTo(from + (to - from) * step / kSteps);
-        pause(std::chrono::milliseconds(25));
+        handPace(25);
     }
-    pause(std::chrono::milliseconds(300));
+    handPace(300);
     moveTo(to + QPoint(1, 1));
-    pause(std::chrono::milliseconds(300));
+    // The source has the target's answer to the last position (a round
+    // each way between the two programs) before the drop.
+    handPace(300);
+    settle();
     release(1);
     holdModifiers(modifiers, false);
-    settle(std::chrono::milliseconds(400));
+    settle();
 }
 
 void XDriver::keyDown(std::uint32_t keysym) {
@@ -312,20 +524,23 @@ void XDriver::keyUp(std::uint32_t keysym) {
 void XDriver::key(std::uint32_t keysym, unsigned modifiers) {
     holdModifiers(modifiers, true);
     keyDown(keysym);
-    pause(std::chrono::milliseconds(20));
+    // The release follows once the press is taken in, as a hand's does: a
+    // key that opens a menu has its release, and the modifiers', go to the menu.
+    settle();
     keyUp(keysym);
     holdModifiers(modifiers, false);
-    pause(std::chrono::milliseconds(30));
+    settle();
+}
+
+void XDriver::sendKey(std::uint32_t keysym, unsigned modifiers) {
+    holdModifiers(modifiers, true);
+    keyDown(keysym);
+    keyUp(keysym);
+    holdModifiers(modifiers, false);
 }
 
 void XDriver::type(const std::string& text) {
     for (const char c : text) {
         key(static_cast<unsigned char>(c));
     }
-    settle();
-}
-
-void XDriver::settle(std::chrono::milliseconds how) {
-    std::free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
-    pause(how);
 }

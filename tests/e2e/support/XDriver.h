@@ -60,6 +60,8 @@ public:
     std::vector<TopLevel> windows();
     // Every top-level window, mapped or not (for a failed case's evidence).
     std::vector<TopLevel> allWindows();
+    // The window as it is now (its place, its title); none once it is unmapped.
+    std::optional<TopLevel> current(const TopLevel& window);
     // Polls until a window matches; none after `limit`.
     std::optional<TopLevel> waitForWindow(const std::function<bool(const TopLevel&)>& matches,
                                           std::chrono::milliseconds limit);
@@ -68,9 +70,18 @@ public:
                        std::chrono::milliseconds limit);
     // What the screen shows in a rectangle of the root window.
     QImage grab(const QRect& area);
+    // Waits until the screen in `area` has not changed for `quiet`: an
+    // animation has ended, a picture drawn in steps is whole. False when it
+    // still changes after `limit`.
+    bool waitForStillPicture(const QRect& area,
+                             std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+                             std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-    // Gives a window the keyboard, as a window manager does when it is clicked.
+    // Gives a window the keyboard, as a window manager does when it is
+    // clicked, once it is mapped; the case fails when it never takes it.
     void focus(const TopLevel& window);
+    // Brings a window in front of the others, as a click on its title bar does.
+    void raise(const TopLevel& window);
     // Asks a window to close, as its title bar's close button does.
     void close(const TopLevel& window);
     // Puts a window's top-left corner there, as a user dragging its title
@@ -86,14 +97,22 @@ public:
     void press(int button);
     void release(int button);
 
+    // A key, once the programs have handled it.
     void key(std::uint32_t keysym, unsigned modifiers = NoModifier);
+    // A key sent without waiting for it: one that ends the program.
+    void sendKey(std::uint32_t keysym, unsigned modifiers = NoModifier);
     void keyDown(std::uint32_t keysym);
     void keyUp(std::uint32_t keysym);
     // Printable ASCII, shifted where the keyboard needs it.
     void type(const std::string& text);
 
-    // Lets the server and the program catch up with what was sent.
-    void settle(std::chrono::milliseconds pause = std::chrono::milliseconds(150));
+    // Whether every program with a window on the screen has handled all that
+    // was sent before, and what that set off: each answers a ping
+    // (_NET_WM_PING) from its GUI thread, in turn, twice. False when one has
+    // not within `limit`.
+    bool waitUntilHandled(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The same, and the case fails when a program has not caught up.
+    void settle();
 
 private:
     struct KeyCode {
@@ -106,10 +125,22 @@ private:
     QString property(std::uint32_t window, const char* name, std::uint32_t type);
     std::int32_t cardinal(std::uint32_t window, const char* name);
     std::vector<TopLevel> topLevels(bool mappedOnly);
+    bool answersPings(std::uint32_t window);
+    void ping(std::uint32_t window, std::uint32_t serial);
+    // One round: every program with a mapped window answers one ping.
+    bool pingRound(std::chrono::steady_clock::time_point deadline);
+    std::optional<QRect> geometry(std::uint32_t window);
+    std::optional<std::uint32_t> inputFocus();
 
     xcb_connection_t* _connection = nullptr;
     std::uint32_t _root = 0;
     std::uint8_t _firstKeyCode = 0;
     int _keysymsPerCode = 0;
     std::vector<std::uint32_t> _keymap;
+    std::uint32_t _pings = 0;
+    // The last single click, which one at the same place within the
+    // double-click time would turn into a double click.
+    QPoint _lastClickAt{-100, -100};
+    int _lastClickButton = 0;
+    std::chrono::steady_clock::time_point _lastClickTime;
 };

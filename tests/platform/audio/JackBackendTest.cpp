@@ -231,9 +231,9 @@ TEST_F(JackServer, TwoOpenersAreTwoClientsUnderUniqueNames) {
     EXPECT_TRUE(first.waitForFrames(2048));
     EXPECT_TRUE(second.waitForFrames(2048));
     jack_status_t status{};
-    jack_client_t* observer =
-        jack_client_open("pondra-observer", JackOptions(JackNoStartServer | JackServerName),
-                         &status, server.name().c_str());
+    jack_client_t* observer = jack_client_open(processClientName("pondra-observer").c_str(),
+                                               JackOptions(JackNoStartServer | JackServerName),
+                                               &status, server.name().c_str());
     ASSERT_TRUE(observer);
     const char** ports = jack_get_ports(observer, "^Pondra[^:]*:out_1$", nullptr, JackPortIsOutput);
     ASSERT_TRUE(ports);

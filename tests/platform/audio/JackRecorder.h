@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/JackTestServer.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -25,9 +27,9 @@ public:
         : _left(capacity)
         , _right(capacity) {
         jack_status_t status{};
-        _client =
-            jack_client_open("pondra-recorder", JackOptions(JackNoStartServer | JackServerName),
-                             &status, server.c_str());
+        _client = jack_client_open(processClientName("pondra-recorder").c_str(),
+                                   JackOptions(JackNoStartServer | JackServerName), &status,
+                                   server.c_str());
         if (!_client) {
             std::fprintf(stderr, "the recorder could not open: status 0x%x\n",
                          static_cast<unsigned>(status));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PrivateShm.h"
+
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -9,20 +11,29 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+// A client name of this process's own: libjack names a client's socket by
+// its name and user only, so where tests share a /dev/shm their clients of one
+// name would take each other's sockets.
+inline std::string processClientName(const std::string& name) {
+    return name + "-" + std::to_string(getpid());
+}
+
 // A JACK server of the test's own: the dummy driver (no sound card), no
-// real-time scheduling. jackd keeps eight server slots in shared memory and
-// frees the slot of a killed server only to a new server of the same name,
-// so the names come from a small pool, each held by a file lock while a
-// test uses it; a test waits up to a minute for a name to come free.
-// start() answers false when jackd is not installed, no name came free or
-// the server never becomes reachable. jackd's output goes to `log`, or
-// nowhere when it is empty.
+// real-time scheduling. jackd keeps eight server slots in /dev/shm and frees
+// the slot of a killed server only to a new server of the same name, so the
+// names come from a small pool, each held by a file lock in /dev/shm while a
+// test uses it; a test waits up to a minute for a name to come free. A test
+// program with a /dev/shm of its own (support/PrivateShm.h) has the pool to
+// itself. start() answers false when jackd is not installed, no name came
+// free or the server never becomes reachable (it says why when /dev/shm has
+// no room). jackd's output goes to `log`, or nowhere when it is empty.
 class JackTestServer {
 public:
     static constexpr int kNames = 4;
@@ -53,6 +64,9 @@ public:
     bool start() {
         if (!installed() || _lock < 0) {
             return false;
+        }
+        if (const std::string shortfall = shmRoomShortfall(1); !shortfall.empty()) {
+            std::fprintf(stderr, "%s\n", shortfall.c_str());
         }
         const std::string rate = std::to_string(_rate);
         const std::string period = std::to_string(_period);
@@ -122,9 +136,9 @@ public:
 
     bool reachable() const {
         jack_status_t status{};
-        jack_client_t* client =
-            jack_client_open("pondra-test-probe", JackOptions(JackNoStartServer | JackServerName),
-                             &status, _name.c_str());
+        jack_client_t* client = jack_client_open(processClientName("pondra-test-probe").c_str(),
+                                                 JackOptions(JackNoStartServer | JackServerName),
+                                                 &status, _name.c_str());
         if (!client) {
             return false;
         }
@@ -148,8 +162,10 @@ private:
         for (int n = 0; n < kNames; ++n) {
             const std::string name =
                 "pondra-test-" + std::to_string(getuid()) + "-" + std::to_string(n);
+            // Beside the servers: one pool per /dev/shm, so a test with a
+            // /dev/shm of its own waits for no other test's names.
             const int lock =
-                ::open(("/tmp/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                ::open(("/dev/shm/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (lock < 0) {
                 continue;
             }
