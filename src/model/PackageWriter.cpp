@@ -91,6 +91,7 @@ KivError PackageWriter::write(const PackageContents& contents, const std::string
         // Once swapped out, the old package lies where a leftover would.
         const SaveStaging::Lock packageLock(target);
         result = swapIn(staging, target, parent, rulesFor(contents, target));
+        FileOperations::removeTree(SaveStaging::swapMarker(staging));
     }
     if (!result && written != nullptr) {
         *written = state;
@@ -193,6 +194,13 @@ KivError PackageWriter::swapIn(const std::string& staging, const std::string& pa
         syncParent(parent);
         return {};
     }
+    // Written before the swap: should the program end before the old package
+    // has given up what it must keep, no later save takes it for a leftover.
+    if (const int markerError = FileOperations::writeNewFile(SaveStaging::swapMarker(staging), {});
+        markerError != 0) {
+        return SavingError::createDirectory(packagePath, FileOperations::errorText(markerError));
+    }
+    syncParent(parent);
     int error = fault(Step::Exchange);
     if (error == 0) {
         error = FileOperations::exchange(staging, packagePath);

@@ -195,6 +195,33 @@ TEST_F(PackageWriterKeepsTest, AStagingFolderOfASaveWhoseProgramIsGoneIsRemoved)
     EXPECT_TRUE(fs::exists(aside + "/Media/big.wav"));
 }
 
+TEST_F(PackageWriterKeepsTest, AStagingFolderOfASaveThatDiedDuringItsSwapIsKeptAside) {
+    // After the swap the staging folder holds the old package, with whatever
+    // the save had not yet carried over.
+    const std::string swapped = folder.path("shows/.Show.pondra.saving-44");
+    fs::create_directories(swapped + "/Media");
+    writeBytes(swapped + "/Media/only.wav", "the only copy");
+    writeBytes(SaveStaging::swapMarker(swapped), "");
+    ASSERT_FALSE(PackageWriter().write(onlyX(), package));
+    EXPECT_FALSE(fs::exists(swapped));
+    EXPECT_FALSE(fs::exists(SaveStaging::swapMarker(swapped)));
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path("shows"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".Show.pondra.previous-") &&
+            fs::exists(entry.path() / "Show.pondra/Media/only.wav")) {
+            EXPECT_EQ(readBytes((entry.path() / "Show.pondra/Media/only.wav").string()),
+                      "the only copy");
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, 1);
+    // A save that ends well leaves no marker behind.
+    for (const auto& entry : fs::directory_iterator(folder.path("shows"))) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".swapping")) << entry.path();
+    }
+}
+
 TEST(PackageFolderTest, TheMediaADocumentNamesAreItsTrustedMediaPaths) {
     EXPECT_EQ(PackageFolder::mediaNames(
                   R"({"carts":[{"cues":{"0":{"documentPath":"Media/a.wav","file":"/x/b.wav"},)"
