@@ -3,6 +3,7 @@
 #include "e2e/support/HeardCase.h"
 #include "e2e/support/Listening.h"
 #include "e2e/support/Tones.h"
+#include "support/CellMarks.h"
 
 #include <cstdio>
 
@@ -12,6 +13,25 @@ namespace {
 
 class TornOffCart : public HeardCase {
 protected:
+    // Whether the window's tab row comes to differ from `before` and then
+    // rests: a second cart slides the row in by the clock, and a tab is only
+    // there to grab once it has.
+    bool untilTabRowShown(const TopLevel& window, const QImage& before) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (CellMarks::changedPixels(before, x->grab(tabRow(window))) <= 100) {
+            if (std::chrono::steady_clock::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return x->waitForStillPicture(window.frame);
+    }
+
+    static QRect tabRow(const TopLevel& window) {
+        const WindowMap tabs(window.frame, true);
+        return {tabs.tab(0) - QPoint(60, 8), tabs.tab(1) + QPoint(60, 8)};
+    }
+
     // Where a click sets the window's master volume to `fraction`, once the
     // window has drawn its slider; none when it never does.
     std::optional<QPoint> masterVolumeOnceDrawn(const TopLevel& window, double fraction) {
@@ -44,11 +64,12 @@ protected:
 } // namespace
 
 TEST_F(TornOffCart, ATornOffCartsCueFollowsItsNewWindowsMasterVolume) {
-    const TopLevel opened = openShow({tone("tone.wav", 0, 30.0)});
-    x->focus(opened);
+    const TopLevel show = x->move(openShow({tone("tone.wav", 0, 30.0)}), {0, 0});
+    x->focus(show);
     // A second cart, so the first can leave the window.
+    const QImage oneCart = x->grab(tabRow(show));
     x->key('t', Control);
-    const TopLevel show = x->move(opened, {0, 0});
+    ASSERT_TRUE(untilTabRowShown(show, oneCart)) << "no tab row showed, or it never came to rest";
     const WindowMap tabs(show.frame, true);
 
     // The first tab, whose cart holds the cue, dragged out onto the desktop.
