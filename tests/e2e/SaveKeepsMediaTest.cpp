@@ -124,6 +124,7 @@ TEST_F(SaveKeepsMedia, ACueDeletedSavedAndUndoneSoundsAndTheNextSaveKeepsItsFile
     const std::string package = path("Undo.pondra");
     saveAs(window, package);
     ASSERT_TRUE(fs::exists(package + "/Media/mid.wav"));
+    ASSERT_TRUE(waitForTitle("Undo")) << "the window never took the saved show's name";
 
     selectCell(map, 0);
     const QImage filled = x->grab(map.cell(0));
