@@ -69,7 +69,7 @@ void KivAudioSource::setAlias(std::shared_ptr<KivAlias> alias) {
 }
 
 void KivAudioSource::reopenFile() {
-    std::lock_guard control(_controlMutex);
+    KivMutexLock control(_controlMutex);
     updateStream();
 }
 
