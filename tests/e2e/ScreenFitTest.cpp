@@ -124,8 +124,8 @@ TEST_F(ScreenFit, AtScaleTwoTheWindowFitsTheScreenAndNoCellsTextMeetsItsBar) {
         const int right = shot.width() - left;
         const auto darkIn = [&](int y, int from, int to, int below) {
             int count = 0;
-            for (int x = from; x < to; ++x) {
-                count += shot.pixelColor(x, y).lightness() < below ? 1 : 0;
+            for (int column = from; column < to; ++column) {
+                count += shot.pixelColor(column, y).lightness() < below ? 1 : 0;
             }
             return count;
         };

@@ -8,10 +8,10 @@
 // pasted as any cue is.
 class SlowClipboard : public EndToEnd {
 protected:
-    std::unique_ptr<ChildProcess> startOwner(const char* program, const std::string& cue,
+    std::unique_ptr<ChildProcess> startOwner(const char* ownerProgram, const std::string& cue,
                                              const std::string& log) {
         auto owner = std::make_unique<ChildProcess>(
-            std::vector<std::string>{program, "com.brenmoor.pondra.cue", cue},
+            std::vector<std::string>{ownerProgram, "com.brenmoor.pondra.cue", cue},
             std::map<std::string, std::string>{{"DISPLAY", display->name()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"HOME", path("home")},
