@@ -205,6 +205,10 @@ TEST_F(SaveKeepsMedia, ACartTornOffIntoItsOwnWindowKeepsItsFilesWhenTheShowIsSav
         cannotRun("a tab dragged off its window made no window of its own");
         return;
     }
+    // The program gives its new window the keyboard as it shows it: only once
+    // the screen is still is the show's window given it back for Ctrl+S.
+    ASSERT_TRUE(x->waitForStillPicture(QRect(0, 0, 1280, 1024)))
+        << "the torn window never came to rest";
     ASSERT_TRUE(saveInPlace(opened, package)) << "Ctrl+S saved nothing";
     EXPECT_FALSE(namedMedia(package).contains("Media/torn.wav")) << "the torn cart was saved";
     EXPECT_TRUE(fs::exists(package + "/Media/torn.wav"))
