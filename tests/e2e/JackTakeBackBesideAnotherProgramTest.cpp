@@ -39,13 +39,18 @@ TEST_F(JackTakeBack, AServerBackIsHeardEveryTimeWhileAnotherProgramOpensAndClose
         ASSERT_TRUE(alert) << "no alert told of the lost server";
         ASSERT_TRUE(jack->start());
         record();
-        measure([&] {
-            const std::vector<float> heard = recordFor(1.0);
-            const std::size_t last = heard.size() / Tones::kPeriod;
-            EXPECT_EQ(Tones::periodsSounding(heard, Tones::frequency(0), 0.05, last - 40, last),
-                      40u)
-                << "the server is back and the cue is not heard through it";
-        });
+        // A client that never runs is found out and opened again within a few
+        // seconds, longer on a loaded machine; one that is never reopened
+        // stays silent for good.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::vector<float> heard = recordFor(0.5);
+                const std::size_t last = heard.size() / Tones::kPeriod;
+                return Tones::periodsSounding(heard, Tones::frequency(0), 0.05, last - 40, last) ==
+                       40u;
+            },
+            20s))
+            << "the server is back and the cue is not heard through it";
         ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == alert->id; }, 5s))
             << "the alert still says the device has disappeared";
     }

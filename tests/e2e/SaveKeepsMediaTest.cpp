@@ -338,13 +338,14 @@ protected:
         map = WindowMap(window.frame);
         const QImage empty = x->grab(map.cell(1));
         dropFiles({large}, map.cellCentre(1));
-        const auto end = Clock::now() + 90s;
-        while (Clock::now() < end && CellMarks::changedPixels(empty, x->grab(map.cell(1))) < 100) {
-            std::this_thread::sleep_for(100ms);
-        }
-        // The cell shows the cue once its import has ended.
+        // The cue joins the show, and marks its title, once its import has
+        // ended; until then the import's sheet lies over the cell.
+        const QString edited =
+            QString::fromStdString(std::filesystem::path(package).stem().string()) +
+            QStringLiteral("*");
+        EXPECT_TRUE(waitForTitle(edited, 90s)) << "the large cue never came";
         EXPECT_GE(CellMarks::changedPixels(empty, x->grab(map.cell(1))), 100)
-            << "the large cue never came";
+            << "the large cue is not shown";
         return window;
     }
     bool waitForStaging(const std::string& package) {

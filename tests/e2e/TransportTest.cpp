@@ -191,37 +191,45 @@ TEST_F(Transport, APanicFadesEveryCueOverTheDurationOfTheSettingsAlongItsCurve) 
     ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == sheet->id; }, 5s));
     showMode(window);
     record();
-    x->key('1');
-    x->key('2');
-    recordFor(0.6);
-    const std::size_t pressed = recordedFrames();
-    x->key(Keys::Escape);
-    const std::vector<float> heard = recordFor(kDuration + 0.6);
+    // A cycle the server ran late takes frames out of the recording and moves
+    // the fade against the press: such a take is taken again.
+    measure(
+        [&] {
+            x->key('1');
+            x->key('2');
+            recordFor(0.6);
+            const std::size_t pressed = recordedFrames();
+            x->key(Keys::Escape);
+            const std::vector<float> heard = recordFor(kDuration + 0.6);
 
-    for (int n = 0; n < 2; ++n) {
-        const double frequency = Tones::frequency(n);
-        const double full =
-            Tones::amplitude(heard, pressed - 4 * Tones::kPeriod, 4 * Tones::kPeriod, frequency);
-        ASSERT_NEAR(full, kFull, 0.02) << "tone " << n << " was not playing";
-        // The middle of the fade, where the curve is at half, places it.
-        const std::size_t half = Listening::fallsBelow(heard, frequency, full / 2, pressed, 128);
-        ASSERT_NE(half, npos) << "tone " << n << " never faded";
-        const double start = Listening::seconds(half + 64) - kDuration / 2;
-        const double after = start - Listening::seconds(pressed);
-        std::printf("tone %d: the fade starts %.1f ms after Escape\n", n, 1000 * after);
-        EXPECT_GE(after, -0.02) << "tone " << n << " faded before the panic";
-        EXPECT_LE(after, 0.1) << "tone " << n << "'s fade is not " << kDuration << " s long";
-        for (const double part : {0.125, 0.25, 0.375, 0.625, 0.75, 0.875}) {
-            const std::size_t at = Listening::frames(start + part * kDuration) - 64;
-            const double heardPart = Tones::amplitude(heard, at, 128, frequency) / full;
-            const double curve = 0.5 + 0.5 * std::cos(std::numbers::pi * part);
-            EXPECT_NEAR(heardPart, curve, 0.04)
-                << "tone " << n << " at " << part << " of the fade is not on its curve";
-        }
-        const std::size_t end = Listening::frames(start + kDuration + 0.03);
-        EXPECT_TRUE(Listening::silent(heard, end, heard.size()))
-            << "tone " << n << " sounds on after the fade";
-    }
+            for (int n = 0; n < 2; ++n) {
+                const double frequency = Tones::frequency(n);
+                const double full = Tones::amplitude(heard, pressed - 4 * Tones::kPeriod,
+                                                     4 * Tones::kPeriod, frequency);
+                ASSERT_NEAR(full, kFull, 0.02) << "tone " << n << " was not playing";
+                // The middle of the fade, where the curve is at half, places it.
+                const std::size_t half =
+                    Listening::fallsBelow(heard, frequency, full / 2, pressed, 128);
+                ASSERT_NE(half, npos) << "tone " << n << " never faded";
+                const double start = Listening::seconds(half + 64) - kDuration / 2;
+                const double after = start - Listening::seconds(pressed);
+                std::printf("tone %d: the fade starts %.1f ms after Escape\n", n, 1000 * after);
+                EXPECT_GE(after, -0.02) << "tone " << n << " faded before the panic";
+                EXPECT_LE(after, 0.1)
+                    << "tone " << n << "'s fade is not " << kDuration << " s long";
+                for (const double part : {0.125, 0.25, 0.375, 0.625, 0.75, 0.875}) {
+                    const std::size_t at = Listening::frames(start + part * kDuration) - 64;
+                    const double heardPart = Tones::amplitude(heard, at, 128, frequency) / full;
+                    const double curve = 0.5 + 0.5 * std::cos(std::numbers::pi * part);
+                    EXPECT_NEAR(heardPart, curve, 0.04)
+                        << "tone " << n << " at " << part << " of the fade is not on its curve";
+                }
+                const std::size_t end = Listening::frames(start + kDuration + 0.03);
+                EXPECT_TRUE(Listening::silent(heard, end, heard.size()))
+                    << "tone " << n << " sounds on after the fade";
+            }
+        },
+        [&] { stopAllAndWait(window); });
 }
 
 // The master slider's gain and the duck's (0.15 by default), each reached

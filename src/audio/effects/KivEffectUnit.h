@@ -22,7 +22,7 @@ inline constexpr std::int32_t kEffectInvalidElement = -10877;
 // and what feeds its input bus. Formats are written while the unit is
 // uninitialized; initialize() prepares the processor for them. Main thread,
 // except render() and process().
-class KivEffectUnit : public KivAudioRendering {
+class KivEffectUnit final : public KivAudioRendering {
 public:
     KivEffectUnit(KivAudioComponentDescription description,
                   std::unique_ptr<EffectProcessor> processor);

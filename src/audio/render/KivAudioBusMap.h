@@ -31,7 +31,7 @@
 //   never call detach() while holding a lock that a renderer takes (a
 //   source's render mutex): the device's bus level comes before it in the
 //   lock order.
-class KivAudioBusMap : private MatrixMixerInput {
+class KivAudioBusMap final : private MatrixMixerInput {
 public:
     // Control thread. Every bus of `mixer` is free and disabled. The mixer
     // must outlive this map.

@@ -47,10 +47,10 @@ struct KivRenderInfo {
                                                  std::uint32_t, const AudioChannels&)>
     static KivRenderInfo bind(T* object, const char* selector) {
         return {object, selector,
-                [](void* target, const char*, KivRenderFlags& flags,
+                [](void* bound, const char*, KivRenderFlags& flags,
                    const KivRenderTimeStamp& timeStamp, std::uint32_t bus,
                    const AudioChannels& data) -> std::int32_t {
-                    return (static_cast<T*>(target)->*Member)(flags, timeStamp, bus, data);
+                    return (static_cast<T*>(bound)->*Member)(flags, timeStamp, bus, data);
                 }};
     }
 };
