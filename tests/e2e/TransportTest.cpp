@@ -191,16 +191,21 @@ TEST_F(Transport, APanicFadesEveryCueOverTheDurationOfTheSettingsAlongItsCurve) 
     ASSERT_TRUE(x->waitUntilGone([&](const TopLevel& w) { return w.id == sheet->id; }, 5s));
     showMode(window);
     record();
-    // A cycle the server ran late takes frames out of the recording and moves
-    // the fade against the press: such a take is taken again.
+    // The fade follows the clock: each heard frame is placed in time by its
+    // cycle, so time a late server lost moves nothing. A take in which too
+    // much of the fade fell into such time is taken again.
     measure(
         [&] {
             x->key('1');
             x->key('2');
             recordFor(0.6);
             const std::size_t pressed = recordedFrames();
+            const std::uint64_t pressedAt = JackRecorder::now();
             x->key(Keys::Escape);
             const std::vector<float> heard = recordFor(kDuration + 0.6);
+            const auto at = [&](double seconds) {
+                return recorder->frameAt(pressedAt + static_cast<std::uint64_t>(seconds * 1e6));
+            };
 
             for (int n = 0; n < 2; ++n) {
                 const double frequency = Tones::frequency(n);
@@ -211,22 +216,33 @@ TEST_F(Transport, APanicFadesEveryCueOverTheDurationOfTheSettingsAlongItsCurve) 
                 const std::size_t half =
                     Listening::fallsBelow(heard, frequency, full / 2, pressed, 128);
                 ASSERT_NE(half, npos) << "tone " << n << " never faded";
-                const double start = Listening::seconds(half + 64) - kDuration / 2;
-                const double after = start - Listening::seconds(pressed);
-                std::printf("tone %d: the fade starts %.1f ms after Escape\n", n, 1000 * after);
-                EXPECT_GE(after, -0.02) << "tone " << n << " faded before the panic";
-                EXPECT_LE(after, 0.1)
+                const double start = static_cast<double>(recorder->timeOf(half + 64)) / 1e6 -
+                                     static_cast<double>(pressedAt) / 1e6 - kDuration / 2;
+                std::printf("tone %d: the fade starts %.1f ms after Escape\n", n, 1000 * start);
+                EXPECT_GE(start, -0.02) << "tone " << n << " faded before the panic";
+                EXPECT_LE(start, 0.1)
                     << "tone " << n << "'s fade is not " << kDuration << " s long";
+                int placed = 0;
                 for (const double part : {0.125, 0.25, 0.375, 0.625, 0.75, 0.875}) {
-                    const std::size_t at = Listening::frames(start + part * kDuration) - 64;
-                    const double heardPart = Tones::amplitude(heard, at, 128, frequency) / full;
+                    const auto frame = at(start + part * kDuration);
+                    if (!frame || *frame < 64) {
+                        continue;
+                    }
+                    ++placed;
+                    const double heardPart =
+                        Tones::amplitude(heard, *frame - 64, 128, frequency) / full;
                     const double curve = 0.5 + 0.5 * std::cos(std::numbers::pi * part);
                     EXPECT_NEAR(heardPart, curve, 0.04)
                         << "tone " << n << " at " << part << " of the fade is not on its curve";
                 }
-                const std::size_t end = Listening::frames(start + kDuration + 0.03);
-                EXPECT_TRUE(Listening::silent(heard, end, heard.size()))
-                    << "tone " << n << " sounds on after the fade";
+                EXPECT_GE(placed, 4)
+                    << "most of tone " << n << "'s fade lies in time the server lost";
+                const auto end = at(start + kDuration + 0.03);
+                EXPECT_TRUE(end) << "the server lost the time tone " << n << " ends at";
+                if (end) {
+                    EXPECT_TRUE(Listening::silent(heard, *end, heard.size()))
+                        << "tone " << n << " sounds on after the fade";
+                }
             }
         },
         [&] { stopAllAndWait(window); });

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +21,17 @@
 // checked frame by frame. It counts the cycles the server reports late
 // (xruns), in which a client's callback may have been cut short. It can also
 // stall one of its cycles, which makes the server count an xrun, and ask the
-// server for another buffer size.
+// server for another buffer size. Each cycle's start is kept on JACK's clock,
+// so that a recorded frame can be placed in time: a server that wakes late
+// drops the time it lost, and what follows the clock (a fade) then lies
+// earlier in the recording than the time it took.
 class JackRecorder {
 public:
     JackRecorder(const std::string& server, std::size_t capacity)
         : _left(capacity)
-        , _right(capacity) {
+        , _right(capacity)
+        , _cycleFrames(capacity / kSmallestPeriod + 1)
+        , _cycleTimes(capacity / kSmallestPeriod + 1) {
         jack_status_t status{};
         _client = jack_client_open(processClientName("pondra-recorder").c_str(),
                                    JackOptions(JackNoStartServer | JackServerName), &status,
@@ -37,6 +43,7 @@ public:
         }
         _in[0] = jack_port_register(_client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         _in[1] = jack_port_register(_client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        _rate = jack_get_sample_rate(_client);
         jack_set_process_callback(_client, &JackRecorder::process, this);
         jack_set_xrun_callback(_client, &JackRecorder::xrun, this);
         jack_activate(_client);
@@ -119,6 +126,34 @@ public:
         return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(recorded.load())};
     }
 
+    // Now on the clock the cycles' starts are kept on (microseconds).
+    static std::uint64_t now() { return jack_get_time(); }
+
+    // When a recorded frame was heard: its cycle's start and its place in it.
+    std::uint64_t timeOf(std::size_t frame) const {
+        const std::size_t cycle = cycleOf(frame);
+        return _cycleTimes[cycle] + (frame - _cycleFrames[cycle]) * 1'000'000 / _rate;
+    }
+
+    // The frame heard at `time`; none when no cycle ran then (time the
+    // server lost) or nothing was recorded yet.
+    std::optional<std::size_t> frameAt(std::uint64_t time) const {
+        const std::size_t cycles = _cycles.load();
+        const auto end = _cycleTimes.begin() + static_cast<std::ptrdiff_t>(cycles);
+        const auto after = std::upper_bound(_cycleTimes.begin(), end, time);
+        if (after == _cycleTimes.begin()) {
+            return std::nullopt;
+        }
+        const auto cycle = static_cast<std::size_t>(after - _cycleTimes.begin() - 1);
+        const std::size_t frame =
+            _cycleFrames[cycle] + (time - _cycleTimes[cycle]) * _rate / 1'000'000;
+        const std::size_t cycleEnd = cycle + 1 < cycles ? _cycleFrames[cycle + 1] : recorded.load();
+        if (frame >= cycleEnd) {
+            return std::nullopt;
+        }
+        return frame;
+    }
+
     // Cycles the server has reported late since the recorder opened.
     std::size_t lateCycles() const { return _lateCycles.load(); }
 
@@ -136,6 +171,19 @@ private:
         const auto* left = static_cast<const float*>(jack_port_get_buffer(self._in[0], frames));
         const auto* right = static_cast<const float*>(jack_port_get_buffer(self._in[1], frames));
         const std::size_t at = self.recorded.load();
+        const std::size_t cycle = self._cycles.load();
+        if (cycle < self._cycleTimes.size()) {
+            jack_nframes_t first = 0;
+            jack_time_t start = 0;
+            jack_time_t next = 0;
+            float period = 0;
+            if (jack_get_cycle_times(self._client, &first, &start, &next, &period) != 0) {
+                start = jack_get_time();
+            }
+            self._cycleFrames[cycle] = at;
+            self._cycleTimes[cycle] = start;
+            self._cycles.store(cycle + 1);
+        }
         const std::size_t n = std::min<std::size_t>(frames, self._left.size() - at);
         std::copy_n(left, n, self._left.begin() + at);
         std::copy_n(right, n, self._right.begin() + at);
@@ -148,10 +196,25 @@ private:
         return 0;
     }
 
+    static constexpr std::size_t kSmallestPeriod = 16;
+
+    std::size_t cycleOf(std::size_t frame) const {
+        const auto end = _cycleFrames.begin() + static_cast<std::ptrdiff_t>(_cycles.load());
+        const auto after = std::upper_bound(_cycleFrames.begin(), end, frame);
+        return after == _cycleFrames.begin()
+                   ? 0
+                   : static_cast<std::size_t>(after - _cycleFrames.begin() - 1);
+    }
+
     jack_client_t* _client = nullptr;
     jack_port_t* _in[2] = {nullptr, nullptr};
     std::vector<float> _left;
     std::vector<float> _right;
+    // Where each cycle's frames begin in the recording, and when it started.
+    std::vector<std::size_t> _cycleFrames;
+    std::vector<std::uint64_t> _cycleTimes;
+    std::atomic<std::size_t> _cycles{0};
+    std::uint64_t _rate = 48000;
     std::atomic<long> _stall{0};
     std::atomic<std::size_t> _lateCycles{0};
     std::mutex _mutex;
