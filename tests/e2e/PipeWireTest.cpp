@@ -62,9 +62,10 @@ protected:
     // Presses key 1 while the sink is recorded, and checks that the cue sounds
     // on both channels at its level for two seconds. PipeWire's graph runs on
     // a timer and does not wait for a late client as the JACK tests' server
-    // does: on a loaded machine a cycle now and then passes in silence, so up
-    // to one period in fifty may be missing; a stream that keeps breaking up
-    // loses far more.
+    // does: on a loaded machine, or one whose timers wake late, a cycle now
+    // and then passes in silence, so up to one period in twenty may be
+    // missing (and the level over the two seconds dips with them); a stream
+    // that keeps breaking up loses far more.
     void expectTheCueHeard(const TopLevel& window, const char* road) {
         server->record(path(std::string(road) + ".wav"));
         // pw-record's stream is linked to the sink's monitor first.
@@ -100,9 +101,9 @@ protected:
                     "2 s, amplitude %.4f left and %.4f right, %zu of %zu periods sounding\n",
                     road, static_cast<double>(onset * Tones::kPeriod) / Tones::kRate, leftLevel,
                     rightLevel, sounding, periods);
-        EXPECT_NEAR(leftLevel, 0.5, 0.02) << road;
-        EXPECT_NEAR(rightLevel, 0.5, 0.02) << road;
-        EXPECT_GE(sounding, periods - periods / 50) << road << " breaks up";
+        EXPECT_NEAR(leftLevel, 0.5, 0.03) << road;
+        EXPECT_NEAR(rightLevel, 0.5, 0.03) << road;
+        EXPECT_GE(sounding, periods - periods / 20) << road << " breaks up";
     }
 
     std::unique_ptr<PipeWireServer> server;

@@ -402,7 +402,16 @@ void EndToEnd::saveAs(const TopLevel& window, const std::string& package) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "the save never ended";
         std::this_thread::sleep_for(50ms);
     }
-    x->settle();
+    // The window takes the package in (its cues then play the package's
+    // media) once it has heard the save end: its title then names the show.
+    const QString name = QString::fromStdString(std::filesystem::path(package).stem().string());
+    ASSERT_TRUE(x->waitForWindow(
+        [&](const TopLevel& w) {
+            return isWorkspaceWindow(w) &&
+                   (w.title == name + kWindowSuffix || w.title == name + "*" + kWindowSuffix);
+        },
+        30s))
+        << "the window never took the saved show's name";
 }
 
 nlohmann::json EndToEnd::readDocument(const std::string& package) {

@@ -19,6 +19,9 @@
 #include "support/RenderThreadLocks.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -245,13 +248,80 @@ TEST_F(JackServer, TwoOpenersAreTwoClientsUnderUniqueNames) {
     two->stop();
 }
 
+// How one opening of a backend and a stream ended.
+enum class Opening { Ran, ToldLost, NeverRan, NotListed, Wedged };
+
+// One opening of the backend (its watch) and a stream, as the program's
+// device makes it, in a process of its own: libjack can wedge the process
+// it runs in (an open that fails inside it may leave its own lock taken), and
+// each opening starts on a fresh libjack. The answer comes through a pipe
+// before the clients close; a process still closing them ten seconds on is
+// ended.
+Opening openOnce(const JackTestServer& server) {
+    int answer[2];
+    if (pipe(answer) != 0) {
+        return Opening::Wedged;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(answer[0]);
+        const auto tell = [&](Opening opening) {
+            const char byte = static_cast<char>(opening);
+            [[maybe_unused]] const ssize_t written = write(answer[1], &byte, 1);
+        };
+        JackBackend backend(on(server, false));
+        if (backend.devices().size() != 1u) {
+            tell(Opening::NotListed);
+            _exit(0);
+        }
+        RenderProbe probe;
+        auto stream = backend.openOutput(backend.uid(), {}, probe);
+        if (!stream) {
+            tell(Opening::NotListed);
+            _exit(0);
+        }
+        if (!stream->start()) {
+            tell(Opening::ToldLost);
+        } else {
+            // A few periods, well within the answer's limit.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (probe.frames.load() < 256 * 4 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            tell(probe.frames.load() >= 256 * 4 ? Opening::Ran : Opening::NeverRan);
+            stream->stop();
+        }
+        stream.reset();
+        _exit(0);
+    }
+    close(answer[1]);
+    Opening opening = Opening::Wedged;
+    pollfd readable{answer[0], POLLIN, 0};
+    char byte = 0;
+    if (poll(&readable, 1, 30'000) == 1 && read(answer[0], &byte, 1) == 1) {
+        opening = static_cast<Opening>(byte);
+    }
+    close(answer[0]);
+    for (int waited = 0; waited < 1000; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return opening;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return opening;
+}
+
 // While a client of ours opens, another program's client opens and closes:
 // libjack may then leave the departed client's wait slot to the next client
-// of ours, which activates and never runs. Each round opens the backend (its
-// watch) and a stream afresh beside such a program, and every stream that
-// says it started must be run by the server. The server runs as servers do
-// outside the tests, asynchronously: a synchronous one waits its client
-// timeout out on such a client at every cycle until it leaves.
+// of ours, which activates and never runs. Each round opens the backend and
+// a stream afresh beside such a program, and every stream that says it
+// started must be run by the server; one that cannot be made to run is told
+// lost, and the device opens it again once the server is listed again:
+// within three openings one runs. The server runs as servers do outside the
+// tests, asynchronously: a synchronous one waits its client timeout out on
+// such a client at every cycle until it leaves.
 TEST(JackBackend, AStreamOpenedWhileAnotherProgramOpensAndClosesClientsRuns) {
     if (!JackTestServer::installed()) {
         return cannotRun("jackd is not installed (Debian package jackd2)");
@@ -264,23 +334,36 @@ TEST(JackBackend, AStreamOpenedWhileAnotherProgramOpensAndClosesClientsRuns) {
     // As many rounds as run in the budget, up to three hundred: libjack
     // leaves a stale slot in a few rounds of a hundred.
     constexpr int kRounds = 300;
-    constexpr auto kBudget = std::chrono::seconds(25);
+    constexpr auto kBudget = std::chrono::seconds(20);
     const std::uint64_t churnedBefore = churn.rounds();
     const auto begun = std::chrono::steady_clock::now();
     int round = 0;
+    int toldLost = 0;
+    int wedged = 0;
     for (; round < kRounds && std::chrono::steady_clock::now() - begun < kBudget; ++round) {
-        JackBackend backend(on(server, false));
-        ASSERT_EQ(backend.devices().size(), 1u) << "round " << round;
-        RenderProbe probe;
-        auto stream = backend.openOutput(backend.uid(), {}, probe);
-        ASSERT_TRUE(stream) << "round " << round;
-        ASSERT_TRUE(stream->start()) << "round " << round;
-        ASSERT_TRUE(probe.waitForFrames(256 * 4))
-            << "round " << round << ": the stream started and the server never ran it";
-        stream->stop();
+        bool ran = false;
+        for (int opening = 0; opening < 3 && !ran; ++opening) {
+            switch (openOnce(server)) {
+            case Opening::Ran:
+                ran = true;
+                break;
+            case Opening::ToldLost:
+                ++toldLost;
+                break;
+            case Opening::Wedged:
+                ++wedged;
+                break;
+            case Opening::NeverRan:
+                FAIL() << "round " << round << ": the stream started and the server never ran it";
+            case Opening::NotListed:
+                FAIL() << "round " << round << ": the server was not listed";
+            }
+        }
+        ASSERT_TRUE(ran) << "round " << round << ": no stream ran in three openings";
     }
     std::cout << round << " rounds beside " << churn.rounds() - churnedBefore
-              << " clients of the other program\n";
+              << " clients of the other program; " << toldLost << " openings told lost, " << wedged
+              << " wedged in libjack\n";
     EXPECT_GT(churn.rounds(), churnedBefore) << "the other program stopped opening clients";
 }
 

@@ -111,14 +111,25 @@ public:
     }
 
     // Ends the server the way a crash would (SIGKILL) or a user would; a
-    // stopped server is woken to take the signal.
+    // stopped server is woken to take the signal. jackd waits long for a
+    // client that went without closing before it ends by itself: after five
+    // seconds it goes the hard way.
     void kill(int signal) {
-        if (_pid > 0) {
-            ::kill(_pid, signal);
-            ::kill(_pid, SIGCONT);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
+        if (_pid <= 0) {
+            return;
         }
+        ::kill(_pid, signal);
+        ::kill(_pid, SIGCONT);
+        for (int waited = 0; signal != SIGKILL && waited < 500; ++waited) {
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
     }
 
     // Stops the server where it stands (SIGSTOP), as a hung one would be:
