@@ -8,7 +8,7 @@ BackgroundSave::BackgroundSave(PackageContents contents, std::string packagePath
     _thread = std::thread([this, contents = std::move(contents), path = std::move(packagePath),
                            writer = std::move(writer), expected] {
         _result = writer.write(contents, path, expected ? &*expected : nullptr, &_writtenState,
-                               &_writtenPackage);
+                               &_writtenPackage, &_unreadMedia);
         _written.store(true, std::memory_order_release);
     });
     _timer = _scheduler.scheduleOnce(kPollInterval, [this] { poll(); });

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,9 @@ public:
     const std::optional<FileOperations::FileState>& written() const { return _writtenState; }
     // Once finished well: the package folder written.
     const std::optional<PackageIdentity>& writtenPackage() const { return _writtenPackage; }
+    // Once finished well: the media names the package was saved without, as
+    // what the program held of their files could not be read.
+    const std::set<std::string>& unreadMedia() const { return _unreadMedia; }
 
 private:
     static constexpr double kPollInterval = 0.02;
@@ -53,6 +57,7 @@ private:
     KivError _result;                                       // written by the thread before _written
     std::optional<FileOperations::FileState> _writtenState; // likewise
     std::optional<PackageIdentity> _writtenPackage;         // likewise
+    std::set<std::string> _unreadMedia;                     // likewise
     std::atomic<bool> _written{false};
     std::thread _thread; // last: started once everything above exists
 };

@@ -57,6 +57,10 @@ public:
     // Ends the save that contentsForSaving began: a success applies its media
     // names, a failure leaves the model as it was.
     virtual void didSave(bool success) = 0;
+    // Before didSave of a successful save: the media names ("Media/x.wav")
+    // the saved document names but the package lacks, as what the program
+    // held of their files could not be read back.
+    virtual void didLeaveOutMedia(const std::set<std::string>& names) = 0;
     // Null while there is no window to show the progress in.
     virtual SaveProgress* saveProgress() { return nullptr; }
     // Before the document goes: releases what it holds outside itself.

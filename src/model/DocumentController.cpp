@@ -159,10 +159,14 @@ void DocumentController::save(Document& document, const std::string& requestedPa
         if (progress != nullptr) {
             progress->endProgress();
         }
+        const auto save = _saves.find(&document);
+        if (!result && save != _saves.end()) {
+            document.didLeaveOutMedia(save->second->unreadMedia());
+        }
         document.didSave(!result);
         if (!result) {
             // What this document wrote is what a later save in place expects.
-            if (const auto save = _saves.find(&document); save != _saves.end()) {
+            if (save != _saves.end()) {
                 document.setDiskState(save->second->written());
                 document.setPackageIdentity(save->second->writtenPackage());
             }

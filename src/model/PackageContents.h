@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/files/FileOperations.h"
+#include "platform/files/HeldFiles.h"
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +16,9 @@
 struct PackageMedia {
     std::string source;
     std::string name;
+    // For a file deleted while a reader of the program held it: what `source`
+    // reads it through, kept open until the writer has copied it.
+    std::shared_ptr<const HeldFiles::Contents> held{};
 };
 
 // The package folder itself, as opened or last saved: a save in place writes

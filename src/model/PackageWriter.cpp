@@ -24,12 +24,20 @@ void syncParent(const std::string& parent) {
     }
 }
 
+// A full or read-only destination refuses any media, a held file's too: the
+// save fails and the file may be copied once there is room. Anything else
+// comes from reading the held file.
+bool destinationRefused(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS;
+}
+
 } // namespace
 
 KivError PackageWriter::write(const PackageContents& contents, const std::string& packagePath,
                               const FileOperations::FileState* expected,
                               std::optional<FileOperations::FileState>* written,
-                              std::optional<PackageIdentity>* writtenPackage) const {
+                              std::optional<PackageIdentity>* writtenPackage,
+                              std::set<std::string>* unreadMedia) const {
     std::string target = packagePath;
     while (target.size() > 1 && target.back() == '/') {
         target.pop_back();
@@ -77,7 +85,8 @@ KivError PackageWriter::write(const PackageContents& contents, const std::string
     // Held until the save ends: a staging folder whose lock is free is a
     // leftover any later save of the show removes.
     const SaveStaging::Lock stagingLock(staging);
-    KivError result = build(contents, staging, target);
+    std::set<std::string> unread;
+    KivError result = build(contents, staging, target, unread);
     // The staging folder moves whole: its "document" keeps its state.
     const auto state = FileOperations::fileState(staging + "/" + PackagePath::kDocumentFile);
     const auto identity = PackageFolder::identity(staging);
@@ -90,7 +99,11 @@ KivError PackageWriter::write(const PackageContents& contents, const std::string
     if (!result) {
         // Once swapped out, the old package lies where a leftover would.
         const SaveStaging::Lock packageLock(target);
-        result = swapIn(staging, target, parent, rulesFor(contents, target));
+        PackageCarryOver::Rules rules = rulesFor(contents, target);
+        // The new document names them still: whatever the old package holds
+        // under those names stays.
+        rules.kept.insert(unread.begin(), unread.end());
+        result = swapIn(staging, target, parent, rules);
         FileOperations::removeTree(SaveStaging::swapMarker(staging));
     }
     if (!result && written != nullptr) {
@@ -98,6 +111,9 @@ KivError PackageWriter::write(const PackageContents& contents, const std::string
     }
     if (!result && writtenPackage != nullptr) {
         *writtenPackage = identity;
+    }
+    if (!result && unreadMedia != nullptr) {
+        *unreadMedia = std::move(unread);
     }
     if (result) {
         FileOperations::removeTree(staging);
@@ -123,7 +139,7 @@ PackageCarryOver::Rules PackageWriter::rulesFor(const PackageContents& contents,
 }
 
 KivError PackageWriter::build(const PackageContents& contents, const std::string& staging,
-                              const std::string& packagePath) const {
+                              const std::string& packagePath, std::set<std::string>& unread) const {
     const std::string mediaFolder = staging + "/" + MediaName::kMediaFolder;
     int error = fault(Step::CreateMedia);
     if (error == 0) {
@@ -151,6 +167,17 @@ KivError PackageWriter::build(const PackageContents& contents, const std::string
                 error = fault(Step::CopyMedia);
                 if (error == 0) {
                     error = FileOperations::copyFile(media.source, destination);
+                }
+                // A held file whose disk is gone must not keep the rest of
+                // the show from being saved; the failed copy has removed what
+                // it wrote.
+                if (error != 0 && media.held && !destinationRefused(error)) {
+                    logFormat("Saved %s without %s: what the program holds of it cannot be "
+                              "read: %s",
+                              packagePath.c_str(), media.name.c_str(),
+                              FileOperations::errorText(error).c_str());
+                    unread.insert(media.name);
+                    continue;
                 }
             }
         }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 // Writes a package "NAME.pondra/" ("document" and "Media/") without ever
@@ -50,15 +51,20 @@ public:
     // `contents.package`, anything but that folder at the path (a link, a
     // file, another folder) fails it with code 9, looked at likewise.
     // `writtenPackage` then holds the new package folder's identity.
+    // Media read back from a held file (PackageMedia::held) that cannot be
+    // read (its disk is gone) are left out without failing the save: their
+    // names go to `unreadMedia`, and the old package keeps what it holds
+    // under them, as the document still names them.
     KivError write(const PackageContents& contents, const std::string& packagePath,
                    const FileOperations::FileState* expected = nullptr,
                    std::optional<FileOperations::FileState>* written = nullptr,
-                   std::optional<PackageIdentity>* writtenPackage = nullptr) const;
+                   std::optional<PackageIdentity>* writtenPackage = nullptr,
+                   std::set<std::string>* unreadMedia = nullptr) const;
 
 private:
     int fault(Step step) const { return _faults ? _faults(step) : 0; }
     KivError build(const PackageContents& contents, const std::string& staging,
-                   const std::string& packagePath) const;
+                   const std::string& packagePath, std::set<std::string>& unread) const;
     // What the old package may give up, read just before the swap.
     static PackageCarryOver::Rules rulesFor(const PackageContents& contents,
                                             const std::string& packagePath);

@@ -125,8 +125,10 @@ public:
     bool readFromPackage(const std::string& path, KivError& error) override;
     std::optional<PackageContents> contentsForSaving(KivError& error) override;
     void didSave(bool success) override;
-    // The names of the cues the last successful save found no file for: they
-    // keep their places and their names in the package, without media.
+    void didLeaveOutMedia(const std::set<std::string>& names) override;
+    // The names of the cues the last successful save found no file for, or
+    // could not read back what the program held of it: they keep their
+    // places and their names in the package, without media.
     const std::vector<std::string>& cuesSavedWithoutMedia() const { return _savedWithoutMedia; }
     // The names of the cues outside their cart's grid, which a save drops
     // with their media.

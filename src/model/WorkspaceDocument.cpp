@@ -253,6 +253,13 @@ std::optional<PackageContents> Workspace::contentsForSaving(KivError& error) {
     return contents;
 }
 
+void Workspace::didLeaveOutMedia(const std::set<std::string>& names) {
+    assertMainThread();
+    if (_savePlan) {
+        _savePlan->notWritten(names);
+    }
+}
+
 void Workspace::didSave(bool success) {
     assertMainThread();
     if (!_savePlan) {

@@ -16,8 +16,10 @@ class Cart;
 // cue gets its media name, "Media/<file name>" numbered stem-N.ext where an
 // earlier cue of this save has the name, a cue whose file is missing keeps
 // it, or something else of the program still names it (`kept`). A cue whose
-// file cannot be found keeps its name in the document and stays missing; the
-// save tells which. Dead cues (outside their grid) are left out of the
+// file was deleted while a reader of the program still holds it is saved
+// from what that reader holds. A cue whose file cannot be found, or whose
+// held file the writer could not read back, keeps its name in the document
+// and stays missing; the save tells which. Dead cues (outside their grid) are left out of the
 // package and leave their carts only once it is saved.
 // Main thread.
 class WorkspaceSavePlan {
@@ -29,13 +31,17 @@ public:
                                                  KivError& error);
 
     const std::vector<PackageMedia>& media() const { return _media; }
-    // The names of the cues whose file was not found, in cart order.
+    // The names of the cues whose file was not found or not written, in cart
+    // order.
     const std::vector<std::string>& cuesWithoutMedia() const { return _withoutMedia; }
     // The media names those cues keep ("Media/x.wav").
     const std::set<std::string>& reservedNames() const { return _reserved; }
     // Per cart, the internal indexes of the cues the archive leaves out.
     const std::vector<std::set<std::size_t>>& leftOut() const { return _leftOut; }
 
+    // Before apply: the media names ("Media/x.wav") the writer could not read
+    // back. Their cues are saved without media.
+    void notWritten(const std::set<std::string>& names);
     // The cues take their new names for the archive.
     void assignNames();
     // A failed save: the cues take their old names back and nothing leaves.
@@ -48,6 +54,7 @@ private:
         std::shared_ptr<AudioCue> cue;
         std::optional<std::string> previousPath;
         std::string name;
+        std::size_t order; // among all cues, for cuesWithoutMedia
     };
     struct Dead {
         std::shared_ptr<Cart> cart;
@@ -58,6 +65,7 @@ private:
     std::vector<Dead> _dead;
     std::vector<std::shared_ptr<AudioCue>> _missing;
     std::vector<std::string> _withoutMedia;
+    std::vector<std::size_t> _withoutMediaOrder; // alongside _withoutMedia
     std::set<std::string> _reserved;
     std::vector<PackageMedia> _media;
     std::vector<std::set<std::size_t>> _leftOut;

@@ -14,6 +14,7 @@ public:
     bool readFromPackage(const std::string&, KivError&) override { return true; }
     std::optional<PackageContents> contentsForSaving(KivError&) override { return std::nullopt; }
     void didSave(bool) override {}
+    void didLeaveOutMedia(const std::set<std::string>&) override {}
 };
 
 TEST(ControllerDocumentsTest, EveryOpenDocumentInOrderWithItsWindowAndUndoManager) {

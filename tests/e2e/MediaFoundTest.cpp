@@ -1,7 +1,9 @@
 // A cue finds its file where it is: a media file replaced the way editors
 // save, the show's disk mounted again, the import folder's old place in the
 // cache cleaned, another copy of the program saving the same show. Each time
-// the cue plays the file at its path, and a save keeps every media file.
+// the cue plays the file at its path, and a save keeps every media file. An
+// import deleted while its cue plays is read back from what the program
+// holds of it.
 #include "e2e/support/HeardCase.h"
 #include "e2e/support/Listening.h"
 #include "e2e/support/Tones.h"
@@ -158,7 +160,8 @@ TEST_F(MediaFound, AShowWhoseDiskIsMountedAgainPlaysOnAndKeepsItsMedia) {
 }
 
 TEST_F(MediaFound, AnUnsavedShowsImportsOutliveACacheCleaner) {
-    const TopLevel window = openShow({tone("tone.wav", 2)});
+    // Long enough to play on through Save As.
+    const TopLevel window = openShow({tone("tone.wav", 2, 30.0)});
     record();
     expectHeard(window, '1', 2, "the new cue");
     // The cache is data that may be deleted at any time.
@@ -167,8 +170,27 @@ TEST_F(MediaFound, AnUnsavedShowsImportsOutliveACacheCleaner) {
     ASSERT_FALSE(error) << error.message();
     expectHeard(window, '1', 2, "the new cue after the cache was cleaned");
 
+    // A cleaner that takes the import itself, from the state folder, while
+    // the cue plays: the only copy is what the program holds of it.
+    x->focus(window);
+    std::vector<float> heard;
+    ASSERT_NE(fire('1', 0.5, heard), npos) << "the cue did not start";
+    std::vector<fs::path> imports;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(path("home/.local/state/Pondra"), error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".wav") {
+            imports.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(imports.size(), 1U) << "no import of the dropped file";
+    ASSERT_TRUE(fs::remove(imports.front()));
+    const std::size_t deleted = recordedFrames();
+    heard = recordFor(0.5);
+    EXPECT_NE(Listening::firstSound(heard, deleted), npos) << "the cue stopped with its import";
+
     const std::string package = path("Show.pondra");
     saveAs(window, package);
+    stopAllAndWait(window);
     expectMediaKept(package, {2});
 }
 

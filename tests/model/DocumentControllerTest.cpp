@@ -38,6 +38,7 @@ public:
         return PackageContents{text, {}};
     }
     void didSave(bool success) override { saves.push_back(success); }
+    void didLeaveOutMedia(const std::set<std::string>&) override {}
     SaveProgress* saveProgress() override { return this; }
     void beginProgress(const std::string& title) override { progress.push_back("begin " + title); }
     void endProgress() override { progress.push_back("end"); }

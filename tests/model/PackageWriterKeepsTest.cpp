@@ -5,8 +5,10 @@
 #include "model/SaveStaging.h"
 #include "support/CapturingLogSink.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -228,6 +230,48 @@ TEST(PackageFolderTest, TheMediaADocumentNamesAreItsTrustedMediaPaths) {
                   R"("1":{"documentPath":"Media/../escape.wav"}}}]})"),
               std::set<std::string>{"Media/a.wav"});
     EXPECT_TRUE(PackageFolder::mediaNames("not a document").empty());
+}
+
+TEST_F(PackageWriterKeepsTest, AHeldFileIsCopiedOrLeftOutWithoutFailingTheSave) {
+    writeBytes(folder.path("a/z.wav"), "z sound");
+    const int fd = ::open(folder.path("a/z.wav").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto held = std::make_shared<const HeldFiles::Contents>(fd);
+    fs::remove(folder.path("a/z.wav"));
+    // The document names y.wav for the deleted file now.
+    PackageContents contents = onlyX();
+    contents.documentText = R"({"cues":["Media/x.wav","Media/y.wav"]})";
+    contents.media.push_back({held->path(), "Media/y.wav", held});
+    const auto failing = [](int error) {
+        return PackageWriter([error](PackageWriter::Step step) {
+            return step == PackageWriter::Step::CopyMedia ? error : 0;
+        });
+    };
+
+    // Its disk gone, it cannot be read: the save goes on, and the old file
+    // under the name the document keeps stays.
+    std::set<std::string> unread;
+    std::optional<FileOperations::FileState> written;
+    KivError error = failing(EIO).write(contents, package, nullptr, &written, &identity, &unread);
+    ASSERT_FALSE(error) << error.description;
+    EXPECT_EQ(unread, std::set<std::string>{"Media/y.wav"});
+    EXPECT_EQ(readBytes(package + "/Media/y.wav"), "y sound");
+    EXPECT_EQ(readBytes(package + "/Media/x.wav"), "x sound");
+
+    // A destination that is full fails the save, as for any media.
+    contents.ownDocument = written;
+    contents.package = identity;
+    const auto before = packageTree(package);
+    error = failing(ENOSPC).write(contents, package, nullptr, &written, &identity, &unread);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(packageTree(package), before);
+
+    // Read back, it is the package's own.
+    unread = {"Media/y.wav"};
+    error = PackageWriter().write(contents, package, nullptr, &written, &identity, &unread);
+    ASSERT_FALSE(error) << error.description;
+    EXPECT_TRUE(unread.empty());
+    EXPECT_EQ(readBytes(package + "/Media/y.wav"), "z sound");
 }
 
 } // namespace

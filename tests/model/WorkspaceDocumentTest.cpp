@@ -310,6 +310,9 @@ protected:
             return line.starts_with(said);
         })) << said;
     }
+    // The cue's read-ahead runs by hand from now on, so no reader of the
+    // program holds its file: once deleted, a save has nothing to read back.
+    static void letGoOfFile(AudioCue& cue) { cue.audioSource()->useManualBuffers(); }
     // Read from a package, it is broken.
     void expectBroken(const AudioCue& cue) {
         EXPECT_TRUE(cue.isBroken()) << cue.name();
@@ -339,6 +342,7 @@ TEST_F(MissingMediaTest, ACueWhoseDriveWentNeverPlaysAnotherCuesFile) {
     auto unplugged = cueOf("usb/x.wav", 0.125f);
     cart->setCue(unplugged, 0);
     cart->setCue(cueOf("b/x.wav", 0.25f), 1);
+    letGoOfFile(*unplugged);
     std::filesystem::remove(folder.path("usb/x.wav"));
 
     ASSERT_FALSE(save(*workspace, package));
@@ -365,6 +369,7 @@ TEST_F(MissingMediaTest, ASavedCueWhoseMediaWentKeepsItsNameAndStaysMissing) {
     auto first = cueOf("a/x.wav", 0.125f);
     cart->setCue(first, 0);
     ASSERT_FALSE(save(*workspace, package));
+    letGoOfFile(*first);
     // Its every link: a reference follows a file that lives on elsewhere.
     std::filesystem::remove(package + "/Media/x.wav");
     std::filesystem::remove(folder.path("a/x.wav"));

@@ -1,17 +1,45 @@
 // What a workspace's save keeps in its package for cues outside its carts,
 // and saves asked while one runs.
+#include "audio/source/KivAudioSource.h"
 #include "model/LiveCues.h"
 #include "model/SavingError.h"
 #include "model/WorkspaceDocumentFixture.h"
+#include "platform/files/HeldFiles.h"
 #include "support/CapturingLogSink.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
 
 using AudioFixtures::readBytes;
+
+// A file held open as an audio reader holds it, so that the test, not a
+// read-ahead worker, decides it is held.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path)
+        : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        , _hold(_fd) {
+        EXPECT_GE(_fd, 0) << path;
+    }
+    ~HeldOpen() {
+        _hold = HeldFiles::Hold();
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    int _fd;
+    HeldFiles::Hold _hold;
+};
 
 class WorkspaceSaveKeepsTest : public WorkspaceDocumentFixture {
 protected:
@@ -92,7 +120,9 @@ TEST_F(WorkspaceSaveKeepsTest, ACueOutsideItsGridGoesWithItsFileAndAMissingOneIs
     cart->setSize({1, 1});
     std::filesystem::remove(folder.path("a/corner.wav"));
     EXPECT_EQ(workspace->cuesOutsideTheirGrid(), (std::vector<std::string>{"y", "corner"}));
-    // x.wav's cue loses its file.
+    // x.wav's cue loses its file, which no reader of the program holds: its
+    // read-ahead runs by hand from now on.
+    cart->cueAtIndex(0)->audioSource()->useManualBuffers();
     std::filesystem::remove(package + "/Media/x.wav");
     ASSERT_FALSE(saveInPlace(*workspace));
     EXPECT_EQ(workspace->cuesSavedWithoutMedia(), std::vector<std::string>{"x"});
@@ -152,6 +182,66 @@ TEST_F(WorkspaceSaveKeepsTest, ASaveInPlaceNeverFollowsALinkPutAtThePackagesPath
         << result.description;
     EXPECT_EQ(packageTree(other), before);
     EXPECT_TRUE(std::filesystem::is_symlink(package));
+}
+
+TEST_F(WorkspaceSaveKeepsTest, AFileDeletedWhileTheProgramHoldsItIsSavedFromWhatItHolds) {
+    auto workspace = newWorkspace();
+    const auto cue = cueOf("a/x.wav", 0.125f);
+    workspace->carts().front()->setCue(cue, 0);
+    const std::string file = folder.path("a/x.wav");
+    const std::string bytes = readBytes(file);
+    const HeldOpen held(file);
+    std::filesystem::remove(file);
+
+    ASSERT_FALSE(save(*workspace, package));
+    EXPECT_TRUE(workspace->cuesSavedWithoutMedia().empty());
+    EXPECT_TRUE(readBytes(package + "/Media/x.wav") == bytes) << "Media/x.wav is not the held file";
+    EXPECT_EQ(cue->documentPath(), "Media/x.wav");
+    EXPECT_NE(readBytes(package + "/document").find("Media/x.wav"), std::string::npos);
+    // It plays the package's copy from now on.
+    EXPECT_EQ(cue->file(), package + "/Media/x.wav");
+    EXPECT_TRUE(cue->checkMedia());
+}
+
+TEST_F(WorkspaceSaveKeepsTest, AHeldFileThatCannotBeReadBackLeavesItsCueWithoutMedia) {
+    bool heldUnreadable = false;
+    DocumentController saving{factory, PackageWriter([&heldUnreadable](PackageWriter::Step step) {
+                                  return heldUnreadable && step == PackageWriter::Step::CopyMedia
+                                             ? EIO
+                                             : 0;
+                              }),
+                              scheduler};
+    auto workspace = std::dynamic_pointer_cast<Workspace>(saving.newDocument());
+    auto cart = workspace->carts().front();
+    cart->setCue(cueOf("a/x.wav", 0.125f), 0);
+    cart->setCue(cueOf("a/y.wav", 0.25f), 1);
+    KivError result;
+    saving.saveDocumentAs(*workspace, package, [&](const KivError& e) { result = e; });
+    saving.finishSaving(*workspace);
+    ASSERT_FALSE(result) << result.description;
+    const std::string savedX = readBytes(package + "/Media/x.wav");
+
+    // Cell 0 now plays another x.wav, deleted while the program holds it,
+    // and its disk is gone: reading it fails.
+    std::shared_ptr<AudioCue> replaced = cart->cueAtIndex(0);
+    cart->removeCue(*replaced);
+    replaced.reset();
+    const auto other = cueOf("b/x.wav", 0.5f);
+    cart->setCue(other, 0);
+    const HeldOpen held(folder.path("b/x.wav"));
+    std::filesystem::remove(folder.path("b/x.wav"));
+    heldUnreadable = true;
+    saving.saveDocument(*workspace, [&](const KivError& e) { result = e; });
+    saving.finishSaving(*workspace);
+
+    ASSERT_FALSE(result) << result.description;
+    EXPECT_EQ(workspace->cuesSavedWithoutMedia(), std::vector<std::string>{"x"});
+    EXPECT_EQ(other->documentPath(), "Media/x.wav");
+    EXPECT_FALSE(other->saved());
+    EXPECT_NE(readBytes(package + "/document").find("Media/x.wav"), std::string::npos);
+    // Nothing the document names is deleted: the old x.wav stays under its name.
+    EXPECT_EQ(media(), (std::vector<std::string>{"x.wav", "y.wav"}));
+    EXPECT_TRUE(readBytes(package + "/Media/x.wav") == savedX) << "the old x.wav was lost";
 }
 
 } // namespace
