@@ -248,6 +248,12 @@ TEST_F(SaveKeepsMedia, ACueOutsideItsGridIsAskedAboutAndCancelKeepsEverything) {
     const auto before = packageTree(package);
 
     const TopLevel window = launch({package});
+    // The warnings list opens by itself with the show, telling of the cue
+    // outside the grid; it is closed so that the question is the only other
+    // window.
+    const auto warnings = waitForOtherWindow(10s);
+    ASSERT_TRUE(warnings) << "no warning told of the cue outside the grid";
+    ASSERT_TRUE(answer(*warnings, Keys::Escape)) << "the warnings list stayed";
     x->focus(window);
     x->key('s', Control);
     const auto question = waitForOtherWindow(10s);
