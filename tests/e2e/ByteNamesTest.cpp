@@ -87,11 +87,17 @@ TEST_F(ByteNames, AFileAndAShowWhoseNamesAreNotUtf8AreTakenHeardAndSavedUnderThe
             << "the change never reached the show's own folder: " << output();
         std::this_thread::sleep_for(50ms);
     }
-    std::vector<std::string> shows;
-    for (const std::string& name : entries(path(""))) {
-        if (name.find(".pondra") != std::string::npos) {
-            shows.push_back(name);
+    // The old package goes once the new one is in its place.
+    const auto shows = [&] {
+        std::vector<std::string> named;
+        for (const std::string& name : entries(path(""))) {
+            if (name.find(".pondra") != std::string::npos) {
+                named.push_back(name);
+            }
         }
-    }
-    EXPECT_EQ(shows, std::vector<std::string>{"Sh\xF6w.pondra"});
+        return named;
+    };
+    const std::vector<std::string> own{"Sh\xF6w.pondra"};
+    waitUntil([&] { return shows() == own; }, 10s);
+    EXPECT_EQ(shows(), own);
 }

@@ -41,9 +41,11 @@ TEST_F(JackTakeBack, AServerBackIsHeardEveryTimeWhileAnotherProgramOpensAndClose
         record();
         // A client that never runs is found out and opened again within a few
         // seconds, longer on a loaded machine; one that is never reopened
-        // stays silent for good.
+        // stays silent for good. The reopened client's ports are new: the
+        // recorder listens to them as a patchbay would.
         EXPECT_TRUE(waitUntil(
             [&] {
+                recorder->listenToPondra();
                 const std::vector<float> heard = recordFor(0.5);
                 const std::size_t last = heard.size() / Tones::kPeriod;
                 return Tones::periodsSounding(heard, Tones::frequency(0), 0.05, last - 40, last) ==

@@ -327,9 +327,10 @@ TEST_F(SaveKeepsMedia, AfterASecondCopySavedTheShowSaveAndSaveAnywayKeepEveryFil
 
     // Its own save from then on keeps it too.
     ASSERT_TRUE(saveInPlace(first, package)) << "the save after Save Anyway saved nothing";
+    EXPECT_TRUE(waitUntil([&] { return namedMedia(package).contains("Media/first.wav"); }, 10s))
+        << "the first copy's save does not name its cue's file";
     EXPECT_TRUE(fs::exists(package + "/Media/second.wav"));
     EXPECT_TRUE(fs::exists(package + "/Media/first.wav"));
-    EXPECT_TRUE(namedMedia(package).contains("Media/first.wav"));
 }
 
 // A gigabyte copied into the package: saves that take seconds.
