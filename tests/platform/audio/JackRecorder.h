@@ -21,8 +21,8 @@
 // checked frame by frame. It counts the cycles the server reports late
 // (xruns), in which a client's callback may have been cut short. It can also
 // stall one of its cycles, which makes the server count an xrun, and ask the
-// server for another buffer size. Each cycle's start is kept on JACK's clock,
-// so that a recorded frame can be placed in time: a server that wakes late
+// server for another buffer size. When each cycle ran is kept on JACK's
+// clock, so that a recorded frame can be placed in time: a server that wakes late
 // drops the time it lost, and what follows the clock (a fade) then lies
 // earlier in the recording than the time it took.
 class JackRecorder {
@@ -173,15 +173,11 @@ private:
         const std::size_t at = self.recorded.load();
         const std::size_t cycle = self._cycles.load();
         if (cycle < self._cycleTimes.size()) {
-            jack_nframes_t first = 0;
-            jack_time_t start = 0;
-            jack_time_t next = 0;
-            float period = 0;
-            if (jack_get_cycle_times(self._client, &first, &start, &next, &period) != 0) {
-                start = jack_get_time();
-            }
+            // When the cycle really ran: the server's own estimate of its
+            // start is smoothed, and after a late wake it lies earlier than
+            // the moment the program rendered the cycle.
             self._cycleFrames[cycle] = at;
-            self._cycleTimes[cycle] = start;
+            self._cycleTimes[cycle] = jack_get_time();
             self._cycles.store(cycle + 1);
         }
         const std::size_t n = std::min<std::size_t>(frames, self._left.size() - at);
