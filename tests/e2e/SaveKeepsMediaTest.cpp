@@ -91,6 +91,22 @@ protected:
         EXPECT_TRUE(quit(window)) << "the saved show asked at Quit";
         return package;
     }
+    // A show of two carts, a cue of tone 0 in the first and `second` (tone 1)
+    // in the second, saved as `package`; the second cart's tab is in front.
+    void saveTwoCarts(const TopLevel& window, const std::string& second,
+                      const std::string& package) {
+        const WindowMap single(window.frame);
+        dropFiles({tone("first.wav", 0, 4)}, single.cellCentre(0));
+        const WindowMap map(window.frame, true);
+        const QRect tabRow(map.tab(0) - QPoint(60, 8), map.tab(1) + QPoint(60, 8));
+        const QImage oneCart = x->grab(tabRow);
+        x->focus(window);
+        x->key('t', Control);
+        ASSERT_TRUE(untilChanged(tabRow, oneCart)) << "no second cart's tab showed";
+        dropFiles({tone(second, 1, 4)}, map.cellCentre(0));
+        saveAs(window, package);
+        ASSERT_TRUE(fs::exists(package + "/Media/" + second));
+    }
     // Whether the screen in `area` comes to differ from `before` within 10 s.
     bool untilChanged(QRect area, const QImage& before) {
         const auto end = Clock::now() + 10s;
@@ -145,18 +161,13 @@ TEST_F(SaveKeepsMedia, ACueDeletedSavedAndUndoneSoundsAndTheNextSaveKeepsItsFile
 
 TEST_F(SaveKeepsMedia, ACartsTabClosedSavedAndUndoneSoundsAndTheNextSaveKeepsItsFile) {
     const TopLevel window = launch();
-    const WindowMap single(window.frame);
-    dropFiles({tone("first.wav", 0, 4)}, single.cellCentre(0));
+    const std::string package = path("Tabs.pondra");
+    saveTwoCarts(window, "tabbed.wav", package);
+    if (HasFatalFailure()) {
+        return;
+    }
     const WindowMap map(window.frame, true);
     const QRect tabRow(map.tab(0) - QPoint(60, 8), map.tab(1) + QPoint(60, 8));
-    const QImage oneCart = x->grab(tabRow);
-    x->focus(window);
-    x->key('t', Control);
-    ASSERT_TRUE(untilChanged(tabRow, oneCart)) << "no second cart's tab showed";
-    dropFiles({tone("tabbed.wav", 1, 4)}, map.cellCentre(0));
-    const std::string package = path("Tabs.pondra");
-    saveAs(window, package);
-    ASSERT_TRUE(fs::exists(package + "/Media/tabbed.wav"));
 
     // The second cart's tab closed, after its question.
     const QImage twoCarts = x->grab(tabRow);
@@ -184,18 +195,12 @@ TEST_F(SaveKeepsMedia, ACartsTabClosedSavedAndUndoneSoundsAndTheNextSaveKeepsIts
 
 TEST_F(SaveKeepsMedia, ACartTornOffIntoItsOwnWindowKeepsItsFilesWhenTheShowIsSaved) {
     const TopLevel opened = x->move(launch(), {0, 0});
-    const WindowMap single(opened.frame);
-    dropFiles({tone("first.wav", 0, 4)}, single.cellCentre(0));
-    const WindowMap map(opened.frame, true);
-    const QRect tabRow(map.tab(0) - QPoint(60, 8), map.tab(1) + QPoint(60, 8));
-    const QImage oneCart = x->grab(tabRow);
-    x->focus(opened);
-    x->key('t', Control);
-    ASSERT_TRUE(untilChanged(tabRow, oneCart)) << "no second cart's tab showed";
-    dropFiles({tone("torn.wav", 1, 4)}, map.cellCentre(0));
     const std::string package = path("Torn.pondra");
-    saveAs(opened, package);
-    ASSERT_TRUE(fs::exists(package + "/Media/torn.wav"));
+    saveTwoCarts(opened, "torn.wav", package);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const WindowMap map(opened.frame, true);
 
     // The second cart's tab dragged out, well below the window.
     x->drag(map.tab(1), {map.tab(1).x() + 200, 980});
